@@ -1,0 +1,40 @@
+# The two commands a user needs: `make run` and `make test`.
+BUILD_DIR   ?= build/release
+ASAN_DIR    ?= build/asan
+BUILD_TYPE  ?= Release
+JOBS        ?= $(shell nproc)
+CTEST_JOBS  ?= $(JOBS)
+
+.PHONY: all setup configure build run test test-main test-asan bench clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/app/netkessel
+
+test: test-main test-asan
+
+test-main: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(CTEST_JOBS) --timeout 300
+
+# The tests that feed damaged files to the readers, again under the sanitizers.
+test-asan: setup
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DNK_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target fuzz_tests
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(CTEST_JOBS) -L fuzz --timeout 300
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/*/nk_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build

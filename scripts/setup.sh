@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Netkessel needs on Debian 12.
+# Idempotent: packages already present are not touched, and apt is not
+# called at all when nothing is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-websockets-dev qt6-svg-dev
+  libqt6svg6 qt6-qpa-plugins libgl-dev
+  libgtest-dev libgmock-dev
+  fonts-dejavu-core fonts-liberation
+  python3-dbfread sqlite3
+  xvfb xauth imagemagick poppler-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
