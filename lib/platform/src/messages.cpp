@@ -1,0 +1,82 @@
+#include "platform/messages.h"
+
+#include "platform/log.h"
+
+namespace platform {
+
+namespace {
+
+QString kindName(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning: return QStringLiteral("warning");
+    case MessageKind::Error: return QStringLiteral("error");
+    case MessageKind::Information: return QStringLiteral("information");
+    case MessageKind::Confirmation: return QStringLiteral("confirmation");
+    }
+    return {};
+}
+
+QString answerName(MessageAnswer answer)
+{
+    switch (answer) {
+    case MessageAnswer::Ok: return QStringLiteral("OK");
+    case MessageAnswer::Yes: return QStringLiteral("Yes");
+    case MessageAnswer::No: return QStringLiteral("No");
+    }
+    return {};
+}
+
+} // namespace
+
+QString defaultCaption(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning: return QStringLiteral("Warning");
+    case MessageKind::Error: return QStringLiteral("Error");
+    case MessageKind::Information: return QStringLiteral("Information");
+    case MessageKind::Confirmation: return QStringLiteral("Confirm");
+    }
+    return {};
+}
+
+QString displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+MessageAnswer MessageBoxService::show(const Message& message, QWidget* parent)
+{
+    // One log line per box: the text on one line, so "\r" stays visible.
+    QString flat = message.text;
+    flat.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    const MessageAnswer answer = present(message, parent);
+    logLine(QStringLiteral("Message (%1): %2 -> %3").arg(kindName(message.kind), flat, answerName(answer)));
+    return answer;
+}
+
+void MessageBoxService::error(const QString& text, QWidget* parent)
+{
+    show({MessageKind::Error, text, MessageButtons::Ok, 0, {}}, parent);
+}
+
+void MessageBoxService::warning(const QString& text, QWidget* parent)
+{
+    show({MessageKind::Warning, text, MessageButtons::Ok, 0, {}}, parent);
+}
+
+void MessageBoxService::information(const QString& text, QWidget* parent)
+{
+    show({MessageKind::Information, text, MessageButtons::Ok, 0, {}}, parent);
+}
+
+bool MessageBoxService::confirm(const QString& text, QWidget* parent, int helpTopic)
+{
+    return show({MessageKind::Confirmation, text, MessageButtons::YesNo, helpTopic, {}}, parent)
+        == MessageAnswer::Yes;
+}
+
+} // namespace platform

@@ -1,0 +1,268 @@
+#include "platform/qt_services.h"
+
+#include "platform/help_window.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+QStyle::StandardPixmap iconFor(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning: return QStyle::SP_MessageBoxWarning;
+    case MessageKind::Error: return QStyle::SP_MessageBoxCritical;
+    case MessageKind::Information: return QStyle::SP_MessageBoxInformation;
+    case MessageKind::Confirmation: return QStyle::SP_MessageBoxQuestion;
+    }
+    return QStyle::SP_MessageBoxInformation;
+}
+
+QDialogButtonBox::StandardButtons buttonsFor(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return QDialogButtonBox::Ok;
+    case MessageButtons::YesNo: return QDialogButtonBox::Yes | QDialogButtonBox::No;
+    case MessageButtons::OkHelp: return QDialogButtonBox::Ok | QDialogButtonBox::Help;
+    }
+    return QDialogButtonBox::Ok;
+}
+
+// Cuts a text to a number of UTF-8 bytes without splitting a character.
+QString cutToBytes(const QString& text, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return text;
+    QString result;
+    int bytes = 0;
+    for (int i = 0; i < text.size();) {
+        const int units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const int size = text.mid(i, units).toUtf8().size();
+        if (bytes + size > maxBytes)
+            break;
+        result += text.mid(i, units);
+        bytes += size;
+        i += units;
+    }
+    return result;
+}
+
+void useStartFolder(QFileDialog& dialog, const FileRequest& request)
+{
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (!request.filters.isEmpty())
+        dialog.setNameFilters(request.filters.split(QStringLiteral(";;")));
+}
+
+std::optional<QString> runFileDialog(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* parent)
+{
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setWindowTitle(message.caption.isEmpty() ? defaultCaption(message.kind) : message.caption);
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* icon = new QLabel(dialog.get());
+    icon->setObjectName(QStringLiteral("MessageIcon"));
+    const int iconSize = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    icon->setPixmap(dialog->style()->standardIcon(iconFor(message.kind)).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignTop);
+
+    auto* text = new QLabel(displayText(message.text), dialog.get());
+    text->setObjectName(QStringLiteral("MessageText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QDialogButtonBox(buttonsFor(message.buttons), dialog.get());
+    buttons->setObjectName(QStringLiteral("MessageButtons"));
+    buttons->setCenterButtons(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+    // Help opens the topic and leaves the box open.
+    QDialog* const box = dialog.get();
+    const int topic = message.helpTopic;
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, box, [box, topic] { help().showTopic(topic, box); });
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addSpacing(8);
+    row->addWidget(text, 1);
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return dialog;
+}
+
+MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
+{
+    const auto dialog = buildMessageDialog(message, parent);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (message.buttons == MessageButtons::YesNo)
+        return accepted ? MessageAnswer::Yes : MessageAnswer::No;
+    return MessageAnswer::Ok;
+}
+
+std::optional<QString> QtInputBox::ask(const InputRequest& request, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(request.caption);
+    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* prompt = new QLabel(request.prompt, &dialog);
+    auto* edit = new QLineEdit(request.initialText, &dialog);
+    edit->setObjectName(QStringLiteral("InputEdit"));
+    if (request.maxLength > 0)
+        edit->setMaxLength(request.maxLength);
+    if (request.password)
+        edit->setEchoMode(QLineEdit::Password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(prompt);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    dialog.setMinimumWidth(300);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return cutToBytes(edit->text(), request.maxLength);
+}
+
+std::optional<QString> QtDialogs::openFile(const FileRequest& request, QWidget* parent)
+{
+    QFileDialog dialog(parent, request.caption);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    useStartFolder(dialog, request);
+    return runFileDialog(dialog);
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileRequest& request, QWidget* parent)
+{
+    QFileDialog dialog(parent, request.caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    useStartFolder(dialog, request);
+    return runFileDialog(dialog);
+}
+
+std::optional<QString> QtDialogs::directory(const FileRequest& request, QWidget* parent)
+{
+    QFileDialog dialog(parent, request.caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
+    return runFileDialog(dialog);
+}
+
+std::optional<QFont> QtDialogs::font(const QFont& initial, QWidget* parent)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QColor> QtDialogs::color(const QColor& initial, QWidget* parent)
+{
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+QtHelp::~QtHelp()
+{
+    // The window goes with the application (see window()); only delete it
+    // here while the application still exists.
+    if (window_ && QCoreApplication::instance() != nullptr)
+        delete window_.data();
+}
+
+QWidget& QtHelp::window()
+{
+    if (!window_) {
+        auto* created = new HelpWindow;
+        window_ = created;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, created, [created] { delete created; });
+    }
+    return *window_;
+}
+
+void QtHelp::showTopic(int topic, QWidget*)
+{
+    auto& helpWindow = static_cast<HelpWindow&>(window());
+    helpWindow.showTopic(topic);
+    helpWindow.show();
+    helpWindow.raise();
+    helpWindow.activateWindow();
+}
+
+void QtHelp::showContents(QWidget*)
+{
+    auto& helpWindow = static_cast<HelpWindow&>(window());
+    helpWindow.showContents();
+    helpWindow.show();
+    helpWindow.raise();
+    helpWindow.activateWindow();
+}
+
+void QtBeeper::beep() { QApplication::beep(); }
+
+void QtCursor::pushBusy()
+{
+    if (QGuiApplication::instance() != nullptr)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtCursor::popBusy()
+{
+    if (QGuiApplication::instance() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool QtProcessLauncher::startDetached(const ProcessRequest& request)
+{
+    return QProcess::startDetached(request.program, request.arguments, request.workingDirectory);
+}
+
+QSize QtMetrics::screenSize() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
+int QtMetrics::scrollBarExtent() const { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+int QtMetrics::captionHeight() const { return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight); }
+
+int QtMetrics::frameWidth() const { return QApplication::style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth); }
+
+} // namespace platform
