@@ -1,0 +1,283 @@
+#include "editors/BtnEd.h"
+
+#include "platform/services.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+
+namespace editors {
+
+namespace {
+
+// The system's border height in pixels.
+constexpr int BorderHeight = 1;
+
+Qt::Alignment toQt(TAlignment alignment)
+{
+    switch (alignment) {
+    case TAlignment::taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::taCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TAlignment::taLeftJustify:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Focus changes that mean the user moved to another control, not that a
+// menu or another window came up for a moment.
+bool movesBetweenControls(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+TEditButton::TEditButton(TBtnEdit* edit)
+    : QAbstractButton(edit),
+      edit_(edit)
+{
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize TEditButton::sizeHint() const
+{
+    return {ButtonWidth, 16};
+}
+
+void TEditButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    const QColor face = colours.color(QPalette::Button);
+    const QColor shadow = colours.color(QPalette::Dark);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), face);
+
+    // Three dots on the vertical centre line.
+    const QColor dots = edit_->isEnabled() ? QColor(Qt::black) : QColor(128, 128, 128);
+    const int quarter = w / 4;
+    const int centre = h / 2;
+    for (int i = 1; i <= 3; ++i)
+        painter.fillRect(QRect(i * quarter - 2, centre - 1, 2, 2), dots);
+
+    if (isDown()) {
+        painter.fillRect(QRect(0, 0, w, 1), shadow);
+        painter.fillRect(QRect(0, 0, 1, h), shadow);
+        painter.fillRect(QRect(1, 1, w - 2, 1), face);
+        painter.fillRect(QRect(1, 1, 1, h - 2), face);
+        painter.fillRect(QRect(w - 2, 1, 1, h - 2), shadow);
+        painter.fillRect(QRect(1, h - 2, w - 2, 1), shadow);
+    } else {
+        painter.fillRect(QRect(0, 0, w, 1), face);
+        painter.fillRect(QRect(0, 0, 1, h), face);
+        painter.fillRect(QRect(1, 1, w - 2, 1), Qt::white);
+        painter.fillRect(QRect(1, 1, 1, h - 2), Qt::white);
+    }
+}
+
+TBtnEdit::TBtnEdit(QWidget* parent)
+    : QLineEdit(parent),
+      button_(new TEditButton(this))
+{
+    connect(button_, &QAbstractButton::clicked, this, [this] { ButtonClick(); });
+    updateMinimumHeight();
+    placeButton();
+    AdjustEditRect();
+}
+
+void TBtnEdit::setButtonVisible(bool visible)
+{
+    buttonVisible_ = visible;
+    button_->setVisible(visible);
+    AdjustEditRect();
+}
+
+void TBtnEdit::setTextAlignment(TAlignment alignment)
+{
+    alignment_ = alignment;
+    setAlignment(toQt(alignment));
+}
+
+QString TBtnEdit::buttonHint() const
+{
+    return button_->toolTip();
+}
+
+void TBtnEdit::setButtonHint(const QString& hint)
+{
+    button_->setToolTip(hint);
+}
+
+bool TBtnEdit::IsValidChar(QChar c) const
+{
+    return c != QLatin1Char('\r') && c != QLatin1Char('\n');
+}
+
+void TBtnEdit::ButtonClick() {}
+
+void TBtnEdit::AdjustEditRect()
+{
+    setTextMargins(0, 0, buttonVisible_ ? TEditButton::ButtonWidth + 1 : 0, 0);
+}
+
+bool TBtnEdit::event(QEvent* event)
+{
+    // A locked field offers no menu: every command in it would change the
+    // text.
+    if (event->type() == QEvent::ContextMenu && inputLocked_) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void TBtnEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!typed.isEmpty() && !shortcut) {
+        const bool printable = std::all_of(typed.begin(), typed.end(),
+                                           [](QChar c) { return c.isPrint() || c == '\r' || c == '\n'; });
+        if (printable && inputLocked_) {
+            event->accept();
+            return;
+        }
+        for (const QChar c : typed) {
+            if (!IsValidChar(c)) {
+                platform::beeper().beep();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TBtnEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (inputLocked_) {
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TBtnEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    placeButton();
+}
+
+void TBtnEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!movesBetweenControls(event->reason()))
+        return;
+    if (autoSelect_)
+        selectAll();
+    else
+        setCursorPosition(0);
+}
+
+void TBtnEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled())
+            setInputLocked(false);
+        QLineEdit::changeEvent(event);
+        button_->update();
+        // Disabled by its owner (not through a disabled parent, which a
+        // child cannot overrule): stay usable for reading, locked against
+        // changes.
+        if (lockWhenDisabled_ && !isEnabled() && testAttribute(Qt::WA_ForceDisabled)) {
+            setEnabled(true);
+            setInputLocked(true);
+        }
+        return;
+    }
+    if (event->type() == QEvent::FontChange)
+        updateMinimumHeight();
+    QLineEdit::changeEvent(event);
+}
+
+void TBtnEdit::setInputLocked(bool locked)
+{
+    if (inputLocked_ == locked)
+        return;
+    if (locked) {
+        readOnlyBeforeLock_ = isReadOnly();
+        setReadOnly(true);
+    } else {
+        setReadOnly(readOnlyBeforeLock_);
+    }
+    inputLocked_ = locked;
+}
+
+void TBtnEdit::placeButton()
+{
+    const int frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    button_->setGeometry(width() - frame - TEditButton::ButtonWidth, frame, TEditButton::ButtonWidth,
+                         std::max(0, height() - 2 * frame));
+}
+
+void TBtnEdit::updateMinimumHeight()
+{
+    const int own = fontMetrics().height();
+    const int system = QFontMetrics(QApplication::font()).height();
+    setMinimumHeight(own + std::min(own, system) / 4 + 4 * BorderHeight);
+}
+
+TClickEdit::TClickEdit(QWidget* parent)
+    : TBtnEdit(parent)
+{
+    setAutoSelect(false);
+}
+
+void TClickEdit::ButtonClick()
+{
+    emit BtnClick(this);
+}
+
+TDirEdit::TDirEdit(QWidget* parent)
+    : TBtnEdit(parent)
+{
+    setAutoSelect(false);
+    resize(200, 24);
+    setButtonHint(QStringLiteral("Click here to select a directory"));
+}
+
+bool TDirEdit::isValidDirectory(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isDir() && info.isExecutable();
+}
+
+void TDirEdit::ButtonClick()
+{
+    platform::FileRequest request;
+    request.caption = QStringLiteral("Select Directory");
+    request.directory = text();
+    if (const std::optional<QString> chosen = platform::dialogs().directory(request, this))
+        setText(*chosen);
+}
+
+void TDirEdit::focusOutEvent(QFocusEvent* event)
+{
+    TBtnEdit::focusOutEvent(event);
+    if (!isVisible() || !movesBetweenControls(event->reason()) || isValidDirectory(text()))
+        return;
+    platform::messages().error(QStringLiteral("Invalid directory!"), this);
+    // Taken back once the focus change that is under way has finished.
+    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+} // namespace editors

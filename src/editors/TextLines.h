@@ -1,0 +1,20 @@
+#pragma once
+// Reading and writing a memo's lines as a text file: UTF-8 out, UTF-8 in
+// with Windows-1252 for files that are not valid UTF-8.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace editors {
+
+// Text of bytes that are UTF-8, or else Windows-1252.
+QString decodeText(const QByteArray& bytes);
+
+// The file's lines (LF or CR LF ends); nullopt when it cannot be read.
+std::optional<QStringList> readTextLines(const QString& path);
+// One LF after every line; false when the file cannot be written.
+bool writeTextLines(const QString& path, const QStringList& lines);
+
+} // namespace editors
