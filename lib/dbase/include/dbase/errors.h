@@ -32,6 +32,12 @@ public:
     using Error::Error;
 };
 
+// Going to a record (by bookmark) that is deleted or beyond the table.
+class RecordDeleted : public Error {
+public:
+    using Error::Error;
+};
+
 // A table, memo or index file whose contents cannot be right; the message
 // says what is damaged.
 class DamagedFile : public Error {

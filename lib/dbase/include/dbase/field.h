@@ -13,6 +13,9 @@ enum class FieldType : char {
     Date = 'D',
     Memo = 'M',   // text kept in the memo file
     Binary = 'B', // bytes kept in the memo file (pictures)
+    // Read from other programs' tables; this program never creates them.
+    Logical = 'L',
+    Float = 'F',
 };
 
 struct FieldDef {

@@ -1,0 +1,151 @@
+#pragma once
+// A handle on a dBase table: its .dbf file, its memo file (.dbt) and its
+// production index (.mdx). Each handle has its own file descriptors and
+// locks, so two handles exclude each other exactly like two processes.
+//
+// The cursor walks the records that are not deleted, in natural (physical)
+// order or, with an index tag set, in the tag's order within the current
+// range. Record numbers (bookmarks) are physical, counted from 1.
+
+#include "dbase/field.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbase {
+
+enum class OpenMode { Shared, Exclusive };
+enum class EditState { Browse, Edit, Insert };
+
+class Table {
+public:
+    using Handler = std::function<void(Table&)>;
+
+    Table();
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // --- Whole tables (each refuses with TableInUse while any handle has the
+    // table open, because replacing or removing files under other users
+    // would lose their writes) ---
+
+    // Creates an empty table (and its memo file when it has memo fields),
+    // replacing any table of that name.
+    static void create(const std::string& path, const Schema& schema);
+    static bool exists(const std::string& path);
+    // Copies the table with its memo and index files, replacing dest.
+    static void copy(const std::string& source, const std::string& dest);
+    // Renames the table with its memo and index files; dest must not exist.
+    static void rename(const std::string& source, const std::string& dest);
+    static void remove(const std::string& path);
+    // The memo and index files that belong to the table (found ignoring
+    // case), whether they exist or not.
+    static std::string memoPathFor(const std::string& path);
+    static std::string indexPathFor(const std::string& path);
+
+    // --- Opening ---
+    // Throws FileMissing, TableInUse (opened exclusively elsewhere, or any
+    // open elsewhere when mode is Exclusive) or DamagedFile.
+    void open(const std::string& path, OpenMode mode = OpenMode::Shared);
+    // Posts a pending edit first; releases every lock.
+    void close();
+    bool isOpen() const;
+    bool isExclusive() const;
+    bool isReadOnly() const; // the files could only be opened for reading
+    const std::string& path() const;
+
+    // --- Layout ---
+    const Schema& fields() const;
+    int fieldCount() const;
+    const FieldDef& field(int index) const;
+    int fieldIndex(std::string_view name) const; // -1 when there is none
+
+    // --- Cursor (moving while editing posts the edit first) ---
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves up to |count| records; returns how many it moved.
+    std::int64_t moveBy(std::int64_t count);
+    bool eof() const; // moved past the last record (or the table is empty)
+    bool bof() const; // moved before the first record (or the table is empty)
+    // Records that are not deleted, in the current range.
+    std::uint64_t recordCount();
+    // Physical record number of the current record, 0 when there is none.
+    std::uint32_t recNo() const;
+    // Goes to a record by its physical number; RecordDeleted when it is
+    // deleted or does not exist.
+    void gotoRecNo(std::uint32_t recno);
+
+    // --- Editing ---
+    EditState state() const;
+    // Starts a new blank record (Insert state) and fires the after-insert
+    // handler; the record is written by post().
+    void append();
+    // Takes the record's lock (RecordLocked when another handle holds it)
+    // and re-reads the record from disk.
+    void edit();
+    // Fires the before-post handler, then writes the record and its memos.
+    void post();
+    // Drops a pending edit or insert and releases the record's lock.
+    void cancel();
+    // Marks the current record deleted ("*"): it leaves every count, cursor
+    // and index tag. Locks the record for the moment (RecordLocked).
+    void deleteRecord();
+    // Writes every change through to the disk.
+    void flush();
+
+    void setAfterInsert(Handler handler);
+    Handler afterInsert() const;
+    void setBeforePost(Handler handler);
+    Handler beforePost() const;
+
+    // --- Fields of the current record, by position ---
+    // Text: C fields without trailing spaces; N as written; D as YYYYMMDD;
+    // M as its text; L as "T"/"F"/"".
+    std::string asString(int field) const;
+    // Cut to the field's width at a character boundary (C); parsed (N, D);
+    // stored in the memo file (M, B).
+    void setString(int field, std::string_view value);
+    double asNumber(int field) const;
+    void setNumber(int field, double value);
+    // Day number (see date.h); 0 for a blank date.
+    double asDate(int field) const;
+    void setDate(int field, double days);
+    bool isNull(int field) const;
+    // Memo text as lines (split at CR LF); stored joined with CR LF.
+    std::vector<std::string> memoLines(int field) const;
+    void setMemoLines(int field, const std::vector<std::string>& lines);
+    // Bytes of an M or B field, exactly as stored.
+    std::string blob(int field) const;
+    void setBlob(int field, std::string_view bytes);
+    // Copies a value from another table's field (memos and pictures too).
+    void assign(int field, const Table& source, int sourceField);
+    void clear(int field);
+    // The field's bytes exactly as in the .dbf record.
+    std::string_view raw(int field) const;
+
+    // --- Maintenance on an exclusive open ---
+    // Removes every record (the files shrink to their headers).
+    void empty();
+    // Rewrites the table without its deleted records and the memo file
+    // without dead blocks; rebuilds the index.
+    void pack();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Joins memo lines with CR LF, and splits memo text at CR LF (a lone LF
+// also ends a line).
+std::string joinMemoLines(const std::vector<std::string>& lines);
+std::vector<std::string> splitMemoLines(std::string_view text);
+
+} // namespace dbase

@@ -1,0 +1,175 @@
+#include "memo_file.h"
+
+#include "dbase/errors.h"
+
+#include <array>
+
+namespace dbase::detail {
+
+namespace {
+
+// Serialises appends between handles and processes (a region of our own,
+// far beyond any data).
+constexpr std::uint64_t kAppendLockOffset = 0xF0000001ULL;
+constexpr std::size_t kEntryHeader = 8;
+constexpr std::string_view kSignature("\xFF\xFF\x08\x00", 4);
+constexpr std::chrono::milliseconds kAppendPatience(10000);
+
+std::uint32_t getU32(const char* p)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0]))
+         | static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8
+         | static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16
+         | static_cast<std::uint32_t>(static_cast<unsigned char>(p[3])) << 24;
+}
+
+void putU32(char* p, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t blocksFor(std::uint64_t bytes)
+{
+    return static_cast<std::uint32_t>((bytes + MemoFile::kBlockSize - 1) / MemoFile::kBlockSize);
+}
+
+} // namespace
+
+void MemoFile::create(const std::string& path, const std::string& tableName, bool dBase3)
+{
+    std::string header(kBlockSize, '\0');
+    putU32(header.data(), 1); // next free block
+    if (!dBase3) {
+        putU32(header.data() + 4, kBlockSize);
+        // Bytes 8..15: the table's name without extension; 20..21: block size.
+        const std::string stem = tableName.substr(0, tableName.find('.')).substr(0, 8);
+        header.replace(8, stem.size(), stem);
+        header[20] = static_cast<char>(kBlockSize & 0xFF);
+        header[21] = static_cast<char>(kBlockSize >> 8);
+    }
+    PosixFile file = PosixFile::create(path);
+    file.writeAt(0, header);
+}
+
+MemoFile::MemoFile(const std::string& path, bool dBase3) : file_(path), dBase3_(dBase3) {}
+
+std::uint32_t MemoFile::blockCount() const
+{
+    return blocksFor(file_.size());
+}
+
+std::string MemoFile::read(std::uint32_t block, const std::string& context) const
+{
+    const auto damaged = [&](const std::string& what) {
+        return DamagedFile("The memo file " + file_.path() + " is damaged (" + context + ", block "
+                           + std::to_string(block) + "): " + what);
+    };
+    const std::uint64_t fileSize = file_.size();
+    const std::uint64_t start = std::uint64_t(block) * kBlockSize;
+    if (block == 0 || start >= fileSize)
+        throw damaged("the block lies outside the file");
+    if (dBase3_) {
+        std::string data;
+        std::array<char, kBlockSize> chunk {};
+        for (std::uint64_t at = start; at < fileSize; at += kBlockSize) {
+            const std::size_t n = file_.readAt(at, chunk.data(), chunk.size());
+            const std::string_view piece(chunk.data(), n);
+            const auto end = piece.find('\x1A');
+            if (end != std::string_view::npos) {
+                data.append(piece.substr(0, end));
+                return data;
+            }
+            data.append(piece);
+        }
+        return data; // no end marker: the entry runs to the end of the file
+    }
+    std::array<char, kEntryHeader> head {};
+    if (file_.readAt(start, head.data(), head.size()) != head.size())
+        throw damaged("the entry header is cut short");
+    if (std::string_view(head.data(), 4) != kSignature)
+        throw damaged("the entry has no memo signature");
+    const std::uint32_t length = getU32(head.data() + 4);
+    if (length < kEntryHeader || start + length > fileSize)
+        throw damaged("the entry length " + std::to_string(length) + " does not fit the file");
+    std::string data(length - kEntryHeader, '\0');
+    if (file_.readAt(start + kEntryHeader, data.data(), data.size()) != data.size())
+        throw damaged("the entry is cut short");
+    return data;
+}
+
+std::string MemoFile::encode(std::string_view data) const
+{
+    std::string entry;
+    if (dBase3_) {
+        entry.reserve(data.size() + 2);
+        entry.append(data);
+        entry.append("\x1A\x1A");
+    } else {
+        entry.reserve(data.size() + kEntryHeader);
+        entry.append(kSignature);
+        entry.append(4, '\0');
+        putU32(entry.data() + 4, static_cast<std::uint32_t>(data.size() + kEntryHeader));
+        entry.append(data);
+    }
+    return entry;
+}
+
+std::uint32_t MemoFile::blocksHeldBy(std::uint32_t block) const
+{
+    const std::uint64_t start = std::uint64_t(block) * kBlockSize;
+    const std::uint64_t fileSize = file_.size();
+    if (block == 0 || start >= fileSize)
+        return 0;
+    if (dBase3_) {
+        // Only the first block is certainly this entry's.
+        return 1;
+    }
+    std::array<char, kEntryHeader> head {};
+    if (file_.readAt(start, head.data(), head.size()) != head.size()
+        || std::string_view(head.data(), 4) != kSignature)
+        return 0;
+    const std::uint32_t length = getU32(head.data() + 4);
+    if (length < kEntryHeader || start + length > fileSize)
+        return 0;
+    return blocksFor(length);
+}
+
+std::uint32_t MemoFile::write(std::string_view data, std::uint32_t oldBlock)
+{
+    if (data.empty())
+        return 0;
+    if (data.size() > 0x7FFFFFF0u)
+        throw UsageError("A memo of " + std::to_string(data.size()) + " bytes is too large");
+    const std::string entry = encode(data);
+    if (oldBlock != 0 && blocksFor(entry.size()) <= blocksHeldBy(oldBlock)) {
+        file_.writeAt(std::uint64_t(oldBlock) * kBlockSize, entry);
+        return oldBlock;
+    }
+    return append(entry);
+}
+
+std::uint32_t MemoFile::append(const std::string& entry)
+{
+    if (!file_.lockWithin(kAppendLockOffset, 1, LockKind::Exclusive, kAppendPatience))
+        throw TableInUse("The memo file " + file_.path() + " is busy");
+    RangeLock held(file_, kAppendLockOffset, 1);
+    std::array<char, 4> next {};
+    if (file_.readAt(0, next.data(), next.size()) != next.size())
+        throw DamagedFile("The memo file " + file_.path() + " is damaged: its header is cut short");
+    std::uint32_t block = getU32(next.data());
+    // A next-free pointer inside the used part would overwrite entries; one
+    // far beyond the end is harmless but wasteful. Trust the file size then.
+    const std::uint32_t endBlock = std::max<std::uint32_t>(1, blockCount());
+    if (block < endBlock || block == 0)
+        block = endBlock;
+    // Pad to whole blocks so the next entry starts on a block boundary.
+    std::string padded = entry;
+    padded.resize(std::size_t(blocksFor(entry.size())) * kBlockSize, '\0');
+    file_.writeAt(std::uint64_t(block) * kBlockSize, padded);
+    putU32(next.data(), block + blocksFor(entry.size()));
+    file_.writeAt(0, next.data(), next.size());
+    return block;
+}
+
+} // namespace dbase::detail

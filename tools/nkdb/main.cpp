@@ -1,0 +1,459 @@
+// nkdb: the command-line tool over Netkessel's dBase engine.
+
+#include "record_generator.h"
+
+#include <dbase/errors.h>
+#include <dbase/table.h>
+#include <dbase/template_tables.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using dbase::OpenMode;
+using dbase::Table;
+
+// Exit codes, so scripts can tell failures apart.
+enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kLocked = 3, kInUse = 4, kMissing = 5, kDamaged = 6, kDiskFull = 7 };
+
+struct UsageFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Positional arguments and --options of one command.
+class Args {
+public:
+    Args(int argc, char** argv, int from)
+    {
+        for (int i = from; i < argc; ++i) {
+            std::string a = argv[i];
+            if (a.rfind("--", 0) == 0) {
+                const bool flag = a == "--exclusive" || a == "--descending";
+                if (flag || i + 1 >= argc)
+                    options_.emplace_back(a, "");
+                else
+                    options_.emplace_back(a, argv[++i]);
+            } else {
+                positional_.push_back(std::move(a));
+            }
+        }
+    }
+    const std::string& at(std::size_t i) const
+    {
+        if (i >= positional_.size())
+            throw UsageFault("missing argument");
+        return positional_[i];
+    }
+    std::size_t count() const { return positional_.size(); }
+    bool has(const std::string& name) const
+    {
+        for (const auto& [key, value] : options_)
+            if (key == name)
+                return true;
+        return false;
+    }
+    std::string option(const std::string& name, const std::string& fallback = "") const
+    {
+        for (const auto& [key, value] : options_)
+            if (key == name)
+                return value;
+        return fallback;
+    }
+
+private:
+    std::vector<std::string> positional_;
+    std::vector<std::pair<std::string, std::string>> options_;
+};
+
+long long toNumber(const std::string& text, const char* what)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0')
+        throw UsageFault(std::string(what) + " must be a whole number: " + text);
+    return value;
+}
+
+int fieldOf(const Table& table, const std::string& name)
+{
+    const int index = table.fieldIndex(name);
+    if (index < 0)
+        throw UsageFault("no field " + name + " in " + table.path());
+    return index;
+}
+
+// One line per value: backslash, tab and line breaks escaped.
+std::string escaped(const std::string& value)
+{
+    std::string out;
+    for (const char c : value) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string displayValue(const Table& table, int field)
+{
+    return table.field(field).type == dbase::FieldType::Binary ? hex(table.blob(field))
+                                                               : escaped(table.asString(field));
+}
+
+void sleepSeconds(const std::string& text)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(std::stod(text) * 1000)));
+}
+
+void holdAnnounced(const Args& args)
+{
+    std::cout << "holding" << std::endl;
+    sleepSeconds(args.option("--hold", "0"));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw dbase::FileMissing("Cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// --- commands ---
+
+int cmdCreateTemplates(const Args& args)
+{
+    dbase::createTemplateTables(args.at(0));
+    return kOk;
+}
+
+dbase::FieldDef parseFieldSpec(const std::string& spec)
+{
+    // NAME:TYPE[:LENGTH[:DECIMALS]]
+    std::vector<std::string> parts;
+    std::stringstream in(spec);
+    for (std::string part; std::getline(in, part, ':');)
+        parts.push_back(part);
+    if (parts.size() < 2 || parts[1].size() != 1)
+        throw UsageFault("field spec must be NAME:TYPE[:LENGTH[:DECIMALS]]: " + spec);
+    const int length = parts.size() > 2 ? int(toNumber(parts[2], "length")) : 0;
+    const int decimals = parts.size() > 3 ? int(toNumber(parts[3], "decimals")) : 0;
+    if (length < 0 || length > 254 || decimals < 0 || decimals > 18)
+        throw UsageFault("field width out of range: " + spec);
+    switch (parts[1][0]) {
+    case 'C': return dbase::characterField(parts[0], std::uint8_t(length));
+    case 'N': return dbase::numericField(parts[0], std::uint8_t(length), std::uint8_t(decimals));
+    case 'D': return dbase::dateField(parts[0]);
+    case 'M': return dbase::memoField(parts[0]);
+    case 'B': return dbase::binaryField(parts[0]);
+    default: throw UsageFault("unknown field type in " + spec);
+    }
+}
+
+int cmdCreate(const Args& args)
+{
+    dbase::Schema schema;
+    for (std::size_t i = 1; i < args.count(); ++i)
+        schema.push_back(parseFieldSpec(args.at(i)));
+    if (schema.empty())
+        schema = dbase::recordTableSchema();
+    Table::create(args.at(0), schema);
+    return kOk;
+}
+
+double largestRecno(Table& table, int field)
+{
+    double largest = 0;
+    for (table.first(); !table.eof(); table.next())
+        largest = std::max(largest, table.asNumber(field));
+    return largest;
+}
+
+int cmdFill(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    const long long count = toNumber(args.at(1), "count");
+    const std::uint64_t seed = args.has("--seed")
+        ? std::uint64_t(toNumber(args.option("--seed"), "seed"))
+        : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    nkdb::RecordGenerator generator(seed);
+    const int recnoField = table.fieldIndex("RECNO");
+    double recno = recnoField >= 0 ? largestRecno(table, recnoField) : 0;
+    for (long long i = 0; i < count; ++i) {
+        table.append();
+        generator.fill(table, ++recno);
+        table.post();
+    }
+    return kOk;
+}
+
+int cmdDump(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    std::string line;
+    for (table.first(); !table.eof(); table.next()) {
+        line = std::to_string(table.recNo());
+        for (int i = 0; i < table.fieldCount(); ++i) {
+            line += '\t';
+            line += displayValue(table, i);
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    return kOk;
+}
+
+int cmdCount(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    std::cout << table.recordCount() << "\n";
+    return kOk;
+}
+
+int cmdInfo(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    for (const auto& field : table.fields()) {
+        std::cout << field.name << "\t" << static_cast<char>(field.type) << "\t" << int(field.length) << "\t"
+                  << int(field.decimals) << "\n";
+    }
+    std::cout << "records\t" << table.recordCount() << "\n";
+    return kOk;
+}
+
+void gotoPhysical(Table& table, const std::string& recno)
+{
+    table.gotoRecNo(static_cast<std::uint32_t>(toNumber(recno, "record number")));
+}
+
+int cmdGet(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    gotoPhysical(table, args.at(1));
+    const std::string value = table.asString(fieldOf(table, args.at(2)));
+    std::fwrite(value.data(), 1, value.size(), stdout);
+    std::fputc('\n', stdout);
+    return kOk;
+}
+
+int cmdSet(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    gotoPhysical(table, args.at(1));
+    table.edit();
+    for (std::size_t i = 2; i < args.count(); ++i) {
+        const std::string& assignment = args.at(i);
+        const auto equals = assignment.find('=');
+        if (equals == std::string::npos)
+            throw UsageFault("expected FIELD=VALUE: " + assignment);
+        table.setString(fieldOf(table, assignment.substr(0, equals)), assignment.substr(equals + 1));
+    }
+    table.post();
+    table.flush();
+    return kOk;
+}
+
+int cmdDelete(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    gotoPhysical(table, args.at(1));
+    table.deleteRecord();
+    return kOk;
+}
+
+int cmdPutBlob(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    gotoPhysical(table, args.at(1));
+    const int field = fieldOf(table, args.at(2));
+    const std::string bytes = readFile(args.at(3));
+    table.edit();
+    table.setBlob(field, bytes);
+    table.post();
+    table.flush();
+    return kOk;
+}
+
+int cmdGetBlob(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    gotoPhysical(table, args.at(1));
+    const std::string bytes = table.blob(fieldOf(table, args.at(2)));
+    std::ofstream out(args.at(3), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw dbase::IoError("Cannot write " + args.at(3));
+    return kOk;
+}
+
+int cmdLock(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    gotoPhysical(table, args.at(1));
+    table.edit();
+    holdAnnounced(args);
+    table.cancel();
+    return kOk;
+}
+
+int cmdOpen(const Args& args)
+{
+    Table table;
+    table.open(args.at(0), args.has("--exclusive") ? OpenMode::Exclusive : OpenMode::Shared);
+    holdAnnounced(args);
+    return kOk;
+}
+
+int cmdCopy(const Args& args)
+{
+    Table::copy(args.at(0), args.at(1));
+    return kOk;
+}
+
+int cmdRename(const Args& args)
+{
+    Table::rename(args.at(0), args.at(1));
+    return kOk;
+}
+
+int cmdEmpty(const Args& args)
+{
+    Table table;
+    table.open(args.at(0), OpenMode::Exclusive);
+    table.empty();
+    return kOk;
+}
+
+int cmdPack(const Args& args)
+{
+    Table table;
+    table.open(args.at(0), OpenMode::Exclusive);
+    table.pack();
+    return kOk;
+}
+
+int cmdRemove(const Args& args)
+{
+    Table::remove(args.at(0));
+    return kOk;
+}
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* help;
+    std::function<int(const Args&)> run;
+};
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> list = {
+        {"create-templates", "DIR", "write the empty template tables data.dbf, master.dbf, list.dbf", cmdCreateTemplates},
+        {"create", "TABLE [NAME:TYPE[:LEN[:DEC]] ...]", "create an empty table (default: the record layout)", cmdCreate},
+        {"fill", "TABLE N [--seed S]", "append N realistic random records, RECNO numbered on", cmdFill},
+        {"dump", "TABLE", "one line per record: record number, tab, the fields (escaped; pictures in hex)", cmdDump},
+        {"count", "TABLE", "number of records that are not deleted", cmdCount},
+        {"info", "TABLE", "the fields (name, type, width, decimals) and the record count", cmdInfo},
+        {"get", "TABLE RECNO FIELD", "print one field of a record (RECNO is the physical record number)", cmdGet},
+        {"set", "TABLE RECNO FIELD=VALUE ...", "change fields of a record (fails while it is locked)", cmdSet},
+        {"delete", "TABLE RECNO", "delete a record", cmdDelete},
+        {"put-blob", "TABLE RECNO FIELD FILE", "store a file's bytes in a memo or picture field", cmdPutBlob},
+        {"get-blob", "TABLE RECNO FIELD FILE", "write a memo or picture field's bytes to a file", cmdGetBlob},
+        {"lock", "TABLE RECNO --hold SECONDS", "hold a record's lock (prints \"holding\" once it has it)", cmdLock},
+        {"open", "TABLE [--exclusive] --hold SECONDS", "hold the table open (prints \"holding\")", cmdOpen},
+        {"copy", "SOURCE DEST", "copy a table with its memo and index files, replacing DEST", cmdCopy},
+        {"rename", "SOURCE DEST", "rename a table with its memo and index files", cmdRename},
+        {"remove", "TABLE", "delete a table with its memo and index files", cmdRemove},
+        {"empty", "TABLE", "remove every record (needs exclusive use)", cmdEmpty},
+        {"pack", "TABLE", "drop deleted records and dead memo blocks (needs exclusive use)", cmdPack},
+    };
+    return list;
+}
+
+void printHelp(std::ostream& out)
+{
+    out << "nkdb: work with Netkessel's dBase tables from the command line.\n\n"
+           "Usage: nkdb COMMAND ARGUMENTS\n\nCommands:\n";
+    for (const Command& c : commands())
+        out << "  " << c.name << " " << c.usage << "\n      " << c.help << "\n";
+    out << "\nExit codes: 0 done, 1 failed, 2 wrong usage, 3 record locked, 4 table in use,\n"
+           "5 file missing, 6 damaged file, 7 disk full. Messages go to standard error.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        printHelp(std::cout);
+        return argc < 2 ? kUsage : kOk;
+    }
+    const std::string name = argv[1];
+    for (const Command& command : commands()) {
+        if (name != command.name)
+            continue;
+        try {
+            return command.run(Args(argc, argv, 2));
+        } catch (const UsageFault& e) {
+            std::cerr << "nkdb " << name << ": " << e.what() << "\nUsage: nkdb " << name << " " << command.usage << "\n";
+            return kUsage;
+        } catch (const dbase::RecordLocked& e) {
+            std::cerr << "nkdb: " << e.what() << "\n";
+            return kLocked;
+        } catch (const dbase::TableInUse& e) {
+            std::cerr << "nkdb: " << e.what() << "\n";
+            return kInUse;
+        } catch (const dbase::FileMissing& e) {
+            std::cerr << "nkdb: " << e.what() << "\n";
+            return kMissing;
+        } catch (const dbase::DamagedFile& e) {
+            std::cerr << "nkdb: " << e.what() << "\n";
+            return kDamaged;
+        } catch (const dbase::DiskFull& e) {
+            std::cerr << "nkdb: " << e.what() << "\n";
+            return kDiskFull;
+        } catch (const std::exception& e) {
+            std::cerr << "nkdb: " << e.what() << "\n";
+            return kFailed;
+        }
+    }
+    std::cerr << "nkdb: unknown command \"" << name << "\" (see nkdb --help)\n";
+    return kUsage;
+}
