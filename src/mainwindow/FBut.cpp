@@ -17,14 +17,24 @@ namespace {
 // a child object of that parent; the QPointer forgets a destroyed button.
 class SelectedButtonHolder : public QObject {
 public:
-    using QObject::QObject;
+    static constexpr char Name[] = "nk_selectedButton";
+
+    explicit SelectedButtonHolder(QWidget* parent)
+        : QObject(parent)
+    {
+        setObjectName(QLatin1String(Name));
+    }
+
     QPointer<TColorButton> selected;
 };
 
 SelectedButtonHolder* holderOf(const QWidget* parent)
 {
-    return parent ? parent->findChild<SelectedButtonHolder*>(QString(), Qt::FindDirectChildrenOnly)
-                  : nullptr;
+    if (!parent)
+        return nullptr;
+    QObject* const holder = parent->findChild<QObject*>(QLatin1String(SelectedButtonHolder::Name),
+                                                        Qt::FindDirectChildrenOnly);
+    return dynamic_cast<SelectedButtonHolder*>(holder);
 }
 
 bool isEnterKey(int key)
