@@ -124,6 +124,21 @@ bool TBtnEdit::IsValidChar(QChar c) const
 
 void TBtnEdit::ButtonClick() {}
 
+void TBtnEdit::setEnabled(bool enabled)
+{
+    if (enabled)
+        setInputLocked(false);
+    QLineEdit::setEnabled(enabled);
+}
+
+void setFieldEnabled(QWidget* field, bool enabled)
+{
+    if (auto* edit = qobject_cast<TBtnEdit*>(field))
+        edit->setEnabled(enabled);
+    else if (field)
+        field->setEnabled(enabled);
+}
+
 void TBtnEdit::AdjustEditRect()
 {
     setTextMargins(0, 0, buttonVisible_ ? TEditButton::ButtonWidth + 1 : 0, 0);
@@ -199,7 +214,7 @@ void TBtnEdit::changeEvent(QEvent* event)
         // child cannot overrule): stay usable for reading, locked against
         // changes.
         if (lockWhenDisabled_ && !isEnabled() && testAttribute(Qt::WA_ForceDisabled)) {
-            setEnabled(true);
+            QLineEdit::setEnabled(true);
             setInputLocked(true);
         }
         return;

@@ -55,7 +55,11 @@ public:
 
     // Set while a field with LockWhenDisabled has been disabled: the text
     // can be selected and copied, the button works, nothing changes it.
+    // Such a field stays enabled for Qt, so enabling it again is no change
+    // Qt reports: enable it through this class or setFieldEnabled() below,
+    // which also lift the lock. Disabling works through any QWidget*.
     bool inputLocked() const { return inputLocked_; }
+    void setEnabled(bool enabled);
     bool lockWhenDisabled() const { return lockWhenDisabled_; }
     void setLockWhenDisabled(bool lock) { lockWhenDisabled_ = lock; }
     // Subclasses ask this before any change of their value.
@@ -92,6 +96,10 @@ private:
     // The read-only state the host gave the field before it was locked.
     bool readOnlyBeforeLock_ = false;
 };
+
+// Enables or disables any field control; for a button edit this also lifts
+// the lock that disabling put on it.
+void setFieldEnabled(QWidget* field, bool enabled);
 
 // A button edit whose button only tells its owner.
 class TClickEdit : public TBtnEdit {
