@@ -230,11 +230,14 @@ public:
                               + " is cut short");
     }
     // The first record from `from` on (step +1 or -1) that is not deleted,
-    // or 0. Reads the deletion flags in chunks.
+    // or 0. Reads the deletion flags in chunks that grow while it finds only
+    // deleted records, so the usual case (the neighbour is live) costs one
+    // small read.
     std::uint32_t findLive(std::int64_t from, int step) const
     {
         const std::int64_t count = header.recordCount;
-        const std::size_t perChunk = std::max<std::size_t>(1, kScanChunk / header.recordLength);
+        const std::size_t maxChunk = std::max<std::size_t>(1, kScanChunk / header.recordLength);
+        std::size_t perChunk = 8;
         std::string chunk;
         for (std::int64_t at = from; at >= 1 && at <= count;) {
             const std::int64_t lo = step > 0 ? at : std::max<std::int64_t>(1, at - std::int64_t(perChunk) + 1);
@@ -249,6 +252,7 @@ public:
                     return static_cast<std::uint32_t>(r);
             }
             at = step > 0 ? hi + 1 : lo - 1;
+            perChunk = std::min(perChunk * 8, maxChunk);
         }
         return 0;
     }
