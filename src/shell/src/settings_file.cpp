@@ -1,0 +1,57 @@
+#include "shell/settings_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace shell {
+
+std::optional<QByteArray> readWholeFile(const QString& path, qsizetype maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() > maxBytes)
+        return std::nullopt;
+    QByteArray contents = file.read(maxBytes + 1);
+    if (contents.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return contents;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& contents)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(contents) != contents.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::optional<QStringList> readLines(const QString& path)
+{
+    const auto contents = readWholeFile(path);
+    if (!contents)
+        return std::nullopt;
+    QStringList lines = QString::fromUtf8(*contents).split(QLatin1Char('\n'));
+    // The line end after the last line leaves one empty piece.
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
+}
+
+bool writeLines(const QString& path, const QStringList& lines)
+{
+    QByteArray contents;
+    for (const QString& line : lines)
+        contents += line.toUtf8() + "\r\n";
+    return writeWholeFile(path, contents);
+}
+
+} // namespace shell

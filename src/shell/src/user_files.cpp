@@ -1,0 +1,121 @@
+#include "shell/user_files.h"
+
+#include "shell/bytes.h"
+#include "shell/settings_file.h"
+
+#include <cmath>
+
+namespace shell {
+
+QStringList readFieldLabels(const QString& path, const QStringList& fallback)
+{
+    QStringList labels = fallback;
+    while (labels.size() < fieldCount)
+        labels << QString();
+    if (const auto lines = readLines(path)) {
+        for (qsizetype i = 0; i < lines->size() && i < fieldCount; ++i)
+            labels[i] = lines->at(i);
+    }
+    return labels.mid(0, fieldCount);
+}
+
+bool writeFieldLabels(const QString& path, const QStringList& labels) { return writeLines(path, labels); }
+
+std::vector<DateFormat> readDateFormats(const QString& path, int dateFieldCount)
+{
+    std::vector<DateFormat> formats(static_cast<size_t>(std::max(dateFieldCount, 0)), DateFormat::MonthDayYear);
+    if (const auto lines = readLines(path)) {
+        for (qsizetype i = 0; i < lines->size() && i < dateFieldCount; ++i) {
+            bool isNumber = false;
+            const int code = lines->at(i).trimmed().toInt(&isNumber);
+            if (isNumber && code >= 0 && code <= 3)
+                formats[static_cast<size_t>(i)] = static_cast<DateFormat>(code);
+        }
+    }
+    return formats;
+}
+
+bool writeDateFormats(const QString& path, const std::vector<DateFormat>& formats)
+{
+    QStringList lines;
+    for (const DateFormat format : formats)
+        lines << QString::number(static_cast<int>(format));
+    return writeLines(path, lines);
+}
+
+QString datePattern(DateFormat format, QChar separator)
+{
+    const QString s(separator);
+    switch (format) {
+    case DateFormat::MonthDayYear: return QStringLiteral("mm") + s + QStringLiteral("dd") + s + QStringLiteral("yyyy");
+    case DateFormat::DayMonthYear: return QStringLiteral("dd") + s + QStringLiteral("mm") + s + QStringLiteral("yyyy");
+    case DateFormat::YearMonthDay: return QStringLiteral("yyyy") + s + QStringLiteral("mm") + s + QStringLiteral("dd");
+    case DateFormat::YearOnly: return QStringLiteral("yyyy");
+    }
+    return QStringLiteral("yyyy");
+}
+
+std::optional<WindowPlacement> readWindowPlacement(const QString& path)
+{
+    const auto data = readWholeFile(path);
+    if (!data)
+        return std::nullopt;
+    try {
+        ByteReader in(*data);
+        WindowPlacement placement;
+        placement.top = in.i32();
+        placement.left = in.i32();
+        placement.width = in.i32();
+        placement.height = in.i32();
+        placement.recordPaneWidth = in.i32();
+        return placement;
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+}
+
+bool writeWindowPlacement(const QString& path, const WindowPlacement& placement)
+{
+    ByteWriter out;
+    out.i32(placement.top);
+    out.i32(placement.left);
+    out.i32(placement.width);
+    out.i32(placement.height);
+    out.i32(placement.recordPaneWidth);
+    return writeWholeFile(path, out.data());
+}
+
+ReminderDates readReminderDates(const QString& path)
+{
+    const auto data = readWholeFile(path);
+    if (!data)
+        return {};
+    try {
+        ByteReader in(*data);
+        ReminderDates dates;
+        dates.lastBackup = in.f64();
+        dates.lastBackupReminder = in.f64();
+        dates.lastPack = in.f64();
+        dates.lastPackReminder = in.f64();
+        // A day number that is not a number would poison every date sum.
+        for (const double day : {dates.lastBackup, dates.lastBackupReminder, dates.lastPack, dates.lastPackReminder}) {
+            if (!std::isfinite(day))
+                return {};
+        }
+        return dates;
+    } catch (const FormatError&) {
+        return {};
+    }
+}
+
+bool writeReminderDates(const QString& path, const ReminderDates& dates)
+{
+    ByteWriter out;
+    out.f64(dates.lastBackup);
+    out.f64(dates.lastBackupReminder);
+    out.f64(dates.lastPack);
+    out.f64(dates.lastPackReminder);
+    return writeWholeFile(path, out.data());
+}
+
+} // namespace shell
