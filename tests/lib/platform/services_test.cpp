@@ -1,0 +1,171 @@
+// The platform services: fakes answer as scripted, the real message box
+// and input box behave as the fakes promise, the help window finds pages.
+
+#include "platform/fakes.h"
+#include "platform/help_window.h"
+#include "platform/log.h"
+#include "platform/qt_services.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class RecordingLog : public LogSink {
+public:
+    RecordingLog() { setLogSink(this); }
+    ~RecordingLog() override { setLogSink(nullptr); }
+    void append(const QString& line) override { lines << line; }
+    QStringList lines;
+};
+
+// Runs action on the modal dialog once it is up.
+void whenModal(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(modal);
+    });
+}
+
+QPushButton* standardButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
+{
+    return dialog->findChild<QDialogButtonBox*>()->button(which);
+}
+
+} // namespace
+
+TEST(FakeServices, ReplaceTheServicesForTheirLifetimeOnly)
+{
+    MessageBoxService* const before = &messages();
+    {
+        FakeServices outer;
+        EXPECT_EQ(&messages(), &outer.messages);
+        {
+            FakeServices inner;
+            EXPECT_EQ(&help(), &inner.help);
+        }
+        EXPECT_EQ(&help(), &outer.help);
+    }
+    EXPECT_EQ(&messages(), before);
+}
+
+TEST(FakeServices, AnswerAsScriptedThenCancel)
+{
+    FakeServices fake;
+    fake.messages.queueAnswer(MessageAnswer::Yes);
+    EXPECT_TRUE(messages().confirm(QStringLiteral("First?")));
+    EXPECT_FALSE(messages().confirm(QStringLiteral("Second?")));
+    EXPECT_EQ(fake.messages.texts(), (QStringList{QStringLiteral("First?"), QStringLiteral("Second?")}));
+
+    fake.messages.queueHelpThen(MessageAnswer::Ok);
+    messages().show({MessageKind::Warning, QStringLiteral("Crashed"), MessageButtons::OkHelp, 123, {}});
+    EXPECT_EQ(fake.help.topics, std::vector<int>{123});
+
+    fake.input.queueAnswer(QStringLiteral("YES"));
+    EXPECT_EQ(input().ask({QStringLiteral("Confirm"), QStringLiteral("Type in YES:"), {}, 0, false}), QStringLiteral("YES"));
+    EXPECT_FALSE(input().ask({}));
+    EXPECT_EQ(fake.input.asked.at(0).prompt, QStringLiteral("Type in YES:"));
+
+    fake.dialogs.queueOpenFile(QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(dialogs().openFile({}), QStringLiteral("/tmp/a.txt"));
+    EXPECT_FALSE(dialogs().saveFile({}));
+    EXPECT_FALSE(dialogs().font(QFont()));
+
+    fake.processes.succeed = false;
+    EXPECT_FALSE(processes().startDetached({QStringLiteral("mail"), {QStringLiteral("a b")}, {}}));
+    EXPECT_EQ(fake.processes.started.at(0).arguments, QStringList{QStringLiteral("a b")});
+}
+
+TEST(HourglassCursor, IsRestoredWhenAnExceptionLeaves)
+{
+    FakeServices fake;
+    try {
+        HourglassCursor outer;
+        HourglassCursor inner;
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(fake.cursor.depth, 0);
+    EXPECT_EQ(fake.cursor.maxDepth, 2);
+}
+
+TEST(MessageBox, ShowsTheTextWithLineBreaksAndTheKindsCaption)
+{
+    const auto dialog = buildMessageDialog({MessageKind::Error, QStringLiteral("One\rTwo\r\nThree"), MessageButtons::Ok, 0, {}}, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("MessageText"))->text(), QStringLiteral("One\nTwo\nThree"));
+    EXPECT_EQ(defaultCaption(MessageKind::Confirmation), QStringLiteral("Confirm"));
+}
+
+TEST(MessageBox, HelpOpensTheTopicAndTheBoxStaysOpen)
+{
+    FakeServices fake;
+    const auto dialog = buildMessageDialog({MessageKind::Warning, QStringLiteral("Not closed normally"), MessageButtons::OkHelp, 123, {}}, nullptr);
+    dialog->show();
+    QTest::mouseClick(standardButton(dialog.get(), QDialogButtonBox::Help), Qt::LeftButton);
+    EXPECT_EQ(fake.help.topics, std::vector<int>{123});
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(standardButton(dialog.get(), QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST(MessageBox, TheRealBoxAnswersNoAndIsLogged)
+{
+    RecordingLog log;
+    QtMessageBox box;
+    whenModal([](QWidget* modal) { QTest::mouseClick(standardButton(modal, QDialogButtonBox::No), Qt::LeftButton); });
+    EXPECT_EQ(box.show({MessageKind::Confirmation, QStringLiteral("Delete?"), MessageButtons::YesNo, 0, {}}), MessageAnswer::No);
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("Message (confirmation): Delete? -> No")});
+}
+
+TEST(InputBox, TheRealBoxReturnsTheTypedTextOrNothing)
+{
+    QtInputBox box;
+    whenModal([](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("InputEdit"));
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("YES"));
+        QTest::mouseClick(standardButton(modal, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(box.ask({QStringLiteral("Confirm"), QStringLiteral("Type in YES:"), QStringLiteral("x"), 10, false}),
+              QStringLiteral("YES"));
+    whenModal([](QWidget* modal) { QTest::mouseClick(standardButton(modal, QDialogButtonBox::Cancel), Qt::LeftButton); });
+    EXPECT_FALSE(box.ask({}));
+}
+
+TEST(HelpWindow, ShowsTopicPagesAndListsThemOnTheContentsPage)
+{
+    EXPECT_EQ(helpPages(), (std::map<int, QString>{{5, QStringLiteral("Five")}, {7, QStringLiteral("Seven")}}));
+    HelpWindow window;
+    auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+    window.showTopic(5);
+    EXPECT_EQ(window.currentTopic(), 5);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("See seven")));
+    window.showTopic(99);
+    EXPECT_EQ(window.currentTopic(), 0);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Five")));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Seven")));
+}
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs this at build time without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
