@@ -137,19 +137,38 @@ void writeNumericKey(Decimal value, char* out)
         out[i] = static_cast<char>(static_cast<unsigned char>(bits & 0xFF));
 }
 
+// Digits before the point of the value's magnitude, at least 1.
+std::size_t wholeDigits(Magnitude scaledMagnitude)
+{
+    Magnitude whole = scaledMagnitude / Decimal::kUnit;
+    std::size_t digits = 1;
+    for (Magnitude limit = 10; whole >= limit && digits < 39; limit *= 10)
+        ++digits;
+    return digits;
+}
+
 // dBase's STR(): right-aligned in `length` places with `decimals` decimals,
 // rounded half away from zero. A number that does not fit loses decimals
 // (fewer, then none); if the integer part alone does not fit, the result is
 // `length` asterisks.
 void appendStr(Decimal value, std::size_t length, int decimals, std::string& out)
 {
+    // Rounding never shortens the whole part, so its digits (and the sign of
+    // a value of at least 1) rule out most candidates without formatting.
+    const Magnitude magnitude = magnitudeOf(value);
+    const std::size_t whole = wholeDigits(magnitude);
+    const std::size_t sign = value.scaled() < 0 && magnitude >= Decimal::kUnit ? 1 : 0;
     char buffer[kMaxStrLength + 64];
     for (int places = decimals; places >= 0; --places) {
+        const auto fraction = static_cast<std::size_t>(places);
+        if (sign + whole + (places > 0 ? 1 + fraction : 0) > length
+            || (places > 0 && whole + fraction > kStrMaxDigitsWithDecimals))
+            continue;
         const auto result = value.toChars(buffer, buffer + sizeof buffer, places);
         if (result.ec != std::errc{})
             continue;
         const std::size_t size = static_cast<std::size_t>(result.ptr - buffer);
-        const std::size_t digits = size - (value.roundedUnits(places) < 0 ? 1 : 0) - (places > 0 ? 1 : 0);
+        const std::size_t digits = size - (buffer[0] == '-' ? 1 : 0) - (places > 0 ? 1 : 0);
         if (size <= length && (places == 0 || digits <= kStrMaxDigitsWithDecimals)) {
             out.append(length - size, ' ');
             out.append(buffer, size);
