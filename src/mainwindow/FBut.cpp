@@ -58,7 +58,9 @@ TColorButton::TColorButton(QWidget* parent)
       selBgndColor_(Silver)
 {
     resize(260, 23);
-    setFocusPolicy(Qt::StrongFocus);
+    // Buttons join the tab order only when their owner says so (the record
+    // rows do, the letter bar does not).
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void TColorButton::setColor(QColor& member, const QColor& color)

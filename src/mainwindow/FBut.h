@@ -49,7 +49,8 @@ public:
     // Enter clicks a default button; no other button reacts to Enter.
     bool isDefault() const { return isDefault_; }
     void setDefault(bool isDefault);
-    // Whether the button takes the focus by Tab and by a click.
+    // Whether the button takes the focus by Tab and by a click; off at
+    // creation.
     bool tabStop() const { return focusPolicy() != Qt::NoFocus; }
     void setTabStop(bool tabStop);
 

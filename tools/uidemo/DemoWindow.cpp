@@ -129,6 +129,7 @@ QWidget* DemoWindow::buildLeftPage()
         button->setFixedSize(377, 23);
         button->setStayDown(true);
         button->setColumnGap(0);
+        button->setTabStop(true);
         button->setTextColor(Blue);
         button->setBgndColor(Silver);
         button->setSelTextColor(White);

@@ -1,11 +1,14 @@
 // Shows the widget kit in a window. With "--grab FILE" it writes a picture
 // of the window to FILE and ends, which also works on the offscreen
-// platform.
+// platform. "--edit-menu" opens the edit menu at start, to look at it.
 
 #include "DemoWindow.h"
 
+#include "editors/EditMenu.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 
@@ -17,6 +20,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption grabOption(QStringLiteral("grab"), QStringLiteral("Write a picture of the window to <file> and quit."),
                                         QStringLiteral("file"));
     parser.addOption(grabOption);
+    const QCommandLineOption menuOption(QStringLiteral("edit-menu"),
+                                        QStringLiteral("Open the edit menu on the address field at start."));
+    parser.addOption(menuOption);
     parser.process(app);
 
     DemoWindow window;
@@ -27,6 +33,14 @@ int main(int argc, char* argv[])
     if (QWidget* selectedRow = window.findChild<QWidget*>(QStringLiteral("RecordButton2")))
         selectedRow->setFocus();
 
+    if (parser.isSet(menuOption)) {
+        QTimer::singleShot(100, &window, [&window] {
+            auto* address = window.findChild<QLineEdit*>(QStringLiteral("R1"));
+            auto* menu = window.findChild<editors::TEditMenu*>();
+            address->setSelection(7, 5);
+            menu->popupFor(address, address->mapToGlobal(QPoint(40, address->height())));
+        });
+    }
     if (parser.isSet(grabOption)) {
         const QString file = parser.value(grabOption);
         QTimer::singleShot(200, &window, [&window, file] {

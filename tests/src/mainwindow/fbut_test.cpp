@@ -80,7 +80,6 @@ TEST_F(ColorButtonTest, SelectedButtonsUseTheirColoursButDisabledOnesAreSilverAn
     a->setSelBgndColor(Qt::yellow);
     a->setSelTextColor(Qt::blue);
     const QPoint inside(a->width() - 12, a->height() / 2);
-    a->clearFocus(); // a focused button shows the selected colours too
 
     EXPECT_EQ(a->grab().toImage().pixelColor(inside), QColor(Qt::red));
     a->setSelected(true);
@@ -153,9 +152,8 @@ TEST_F(ColorButtonTest, FocusAndClickFollowTabStop)
     auto* edit = new QLineEdit(window.get());
     edit->show();
     edit->setFocus();
-    a->setTabStop(false);
     QTest::mouseClick(a, Qt::LeftButton);
-    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(edit->hasFocus()) << "no tab stop at creation";
     a->setTabStop(true);
     QTest::mouseClick(a, Qt::LeftButton);
     EXPECT_TRUE(a->hasFocus());
