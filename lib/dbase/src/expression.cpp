@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,9 +44,10 @@ constexpr Magnitude kMaxMagnitude = Magnitude{10'000'000'000'000'000'000ULL} * M
 // the years DTOS can print, and small enough for exact differences.
 constexpr std::int64_t kMaxDays = 100'000'000;
 constexpr std::size_t kMemoLineWidth = 100;
-// With decimals, STR prints at most this many digits: eighteen-digit
-// integers (999999999999999999 minus a record number) print whole even where
-// a decimal would fit, like all other numbers that need their decimals cut.
+// With decimals, STR prints at most this many digits; decimals beyond them
+// are dropped like decimals that do not fit the length. So eighteen-digit
+// integers (999999999999999999 minus a record number) print whole, even
+// where one decimal would still fit.
 constexpr std::size_t kStrMaxDigitsWithDecimals = 18;
 
 Magnitude magnitudeOf(Decimal value)
@@ -487,7 +489,11 @@ private:
 // Parser: recursive descent over the text, building the tree and checking
 // types as it goes.
 
+// Alternatives in the order of ExpressionType, like ExpressionValue.
 using Operand = std::variant<TextPtr, NumberPtr, DatePtr>;
+static_assert(std::variant_size_v<Operand> == std::variant_size_v<ExpressionValue>);
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ExpressionType::Numeric), ExpressionValue>, Decimal>);
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(ExpressionType::Date), ExpressionValue>, DayNumber>);
 
 const char* typeName(const Operand& operand)
 {
@@ -675,7 +681,6 @@ private:
         const std::size_t end = m_text.find('}', m_pos);
         if (end == std::string_view::npos)
             fail("Unterminated date starting at position " + start);
-        std::string digits;
         int parts[3] = {0, 0, 0};
         int part = 0;
         int partDigits = 0;
@@ -710,14 +715,14 @@ private:
         if (index < 0)
             fail("Unknown field " + std::string(name));
         const FieldDef& field = m_schema[static_cast<std::size_t>(index)];
-        const auto position = static_cast<std::size_t>(index);
+        const auto fieldIndex = static_cast<std::size_t>(index);
         switch (field.type) {
         case FieldType::Character:
-            return std::make_unique<CharacterField>(position, field.length);
+            return std::make_unique<CharacterField>(fieldIndex, field.length);
         case FieldType::Numeric:
-            return std::make_unique<NumericField>(position, field.length);
+            return std::make_unique<NumericField>(fieldIndex, field.length);
         case FieldType::Date:
-            return std::make_unique<DateField>(position);
+            return std::make_unique<DateField>(fieldIndex);
         case FieldType::Memo:
             fail("Memo field " + field.name + " can only be used in MLINE");
         default:
@@ -775,10 +780,9 @@ private:
     template <typename Ptr>
     Ptr argumentAs(Operand& argument, const std::string& function, int number, const std::string& where) const
     {
-        static constexpr const char* kExpected[] = {"a character", "a numeric", "a date"};
         auto* wanted = std::get_if<Ptr>(&argument);
         if (!wanted)
-            fail(function + " needs " + kExpected[Operand(Ptr{}).index()] + " value as argument " + std::to_string(number)
+            fail(function + " needs " + typeName(Operand(Ptr{})) + " value as argument " + std::to_string(number)
                  + ", not " + typeName(argument) + " value" + where);
         return std::move(*wanted);
     }
