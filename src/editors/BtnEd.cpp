@@ -3,6 +3,9 @@
 #include "platform/services.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -122,6 +125,28 @@ bool TBtnEdit::IsValidChar(QChar c) const
     return c != QLatin1Char('\r') && c != QLatin1Char('\n');
 }
 
+QString TBtnEdit::oneLineText(const QString& text) const
+{
+    QString joined = text;
+    joined.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    joined.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString accepted;
+    accepted.reserve(joined.size());
+    for (const QChar c : joined) {
+        if (IsValidChar(c))
+            accepted.append(c);
+    }
+    return accepted;
+}
+
+void TBtnEdit::pasteClipboard()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    insert(oneLineText(QGuiApplication::clipboard()->text()));
+}
+
 void TBtnEdit::ButtonClick() {}
 
 void TBtnEdit::setEnabled(bool enabled)
@@ -157,6 +182,11 @@ bool TBtnEdit::event(QEvent* event)
 
 void TBtnEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        pasteClipboard();
+        event->accept();
+        return;
+    }
     const QString typed = event->text();
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!typed.isEmpty() && !shortcut) {
@@ -184,6 +214,24 @@ void TBtnEdit::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     QLineEdit::inputMethodEvent(event);
+}
+
+void TBtnEdit::dropEvent(QDropEvent* event)
+{
+    const QMimeData* dropped = event->mimeData();
+    if (!dropped || !dropped->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    // Dropped text is made fit for one line like pasted text.
+    QMimeData oneLine;
+    oneLine.setText(oneLineText(dropped->text()));
+    QDropEvent cleaned(event->position(), event->possibleActions(), &oneLine, event->buttons(),
+                       event->modifiers(), event->type());
+    cleaned.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&cleaned);
+    event->setDropAction(cleaned.dropAction());
+    event->setAccepted(cleaned.isAccepted());
 }
 
 void TBtnEdit::resizeEvent(QResizeEvent* event)

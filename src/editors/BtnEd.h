@@ -69,6 +69,14 @@ public:
     // never.
     virtual bool IsValidChar(QChar c) const;
 
+    // Pastes the clipboard's text made fit for one line (see
+    // oneLineText); nothing while the field is read-only or locked. The
+    // paste key and the edit menu come here.
+    void pasteClipboard();
+    // The text with each line break turned into one space and the
+    // characters IsValidChar refuses left out.
+    QString oneLineText(const QString& text) const;
+
 protected:
     // The button was clicked.
     virtual void ButtonClick();
@@ -78,6 +86,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "editors/EditMenu.h"
 
+#include "editors/BtnEd.h"
 #include "editors/TextLines.h"
 #include "platform/services.h"
 
@@ -54,7 +55,13 @@ struct TextControl {
     void undo() const { line ? line->undo() : memo->undo(); }
     void cut() const { line ? line->cut() : memo->cut(); }
     void copy() const { line ? line->copy() : memo->copy(); }
-    void paste() const { line ? line->paste() : memo->paste(); }
+    void paste() const
+    {
+        if (auto* buttonEdit = qobject_cast<TBtnEdit*>(line))
+            buttonEdit->pasteClipboard();
+        else
+            line ? line->paste() : memo->paste();
+    }
     void deleteSelection() const { line ? line->del() : memo->textCursor().removeSelectedText(); }
     void selectAll() const { line ? line->selectAll() : memo->selectAll(); }
 };

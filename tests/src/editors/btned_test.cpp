@@ -60,6 +60,21 @@ TEST_F(BtnEditTest, EnterInsertsNothingAndBeeps)
     }
 }
 
+TEST_F(BtnEditTest, PastedLineBreaksBecomeSpaces)
+{
+    TClickEdit* edit = field("R0");
+    TEditMenu menu;
+    QApplication::clipboard()->setText(QStringLiteral("one\ntwo\r\nthree\r"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("one two three "));
+
+    edit->clear();
+    menu.adaptTo(edit);
+    menu.item(TEditMenu::PasteItem)->trigger();
+    EXPECT_EQ(edit->text(), QStringLiteral("one two three "));
+}
+
 TEST_F(BtnEditTest, LockedFieldCopiesRefusesChangesAndKeepsItsButton)
 {
     TClickEdit* edit = field("R0");
