@@ -720,6 +720,7 @@ private:
         case FieldType::Character:
             return std::make_unique<CharacterField>(fieldIndex, field.length);
         case FieldType::Numeric:
+        case FieldType::Float: // written as text like N by every dBase program
             return std::make_unique<NumericField>(fieldIndex, field.length);
         case FieldType::Date:
             return std::make_unique<DateField>(fieldIndex);

@@ -20,6 +20,7 @@ const Schema& testSchema()
     static const Schema schema = {
         numericField("RECNO", 10, 0), characterField("TITLE", 100), dateField("RDATE"), memoField("DESCR"),
         numericField("PRICE", 12, 2), characterField("CODE", 5),    characterField("FLAG", 1), binaryField("PIC"),
+        {"WEIGHT", FieldType::Float, 10, 3},     {"ACTIVE", FieldType::Logical, 1, 0},
     };
     return schema;
 }
@@ -43,7 +44,7 @@ public:
         } else {
             std::string& raw = m_raw[index];
             raw.assign(field.length, ' ');
-            if (field.type == FieldType::Numeric)
+            if (field.type == FieldType::Numeric || field.type == FieldType::Float)
                 raw.replace(field.length - value.size(), value.size(), value);
             else
                 raw.replace(0, value.size(), value);
@@ -72,7 +73,8 @@ FakeRecord sampleRecord()
         .set("DESCR", "first line\r\nsecond\nthird")
         .set("PRICE", "1234.56")
         .set("CODE", "ab")
-        .set("FLAG", "2");
+        .set("FLAG", "2")
+        .set("WEIGHT", "-0.125");
     return record;
 }
 
@@ -117,6 +119,7 @@ TEST(ExpressionTest, CharacterKeysOfTheSampleRecord)
         {"STR(PRICE)", "      1235"},
         {"STR(-PRICE, 9, 1)", "  -1234.6"},
         {"STR(-(2 - 5), 3)", "  3"},
+        {"STR(WEIGHT, 6, 2)", " -0.13"},
         // Dates.
         {"DTOS(RDATE)", "20240229"},
         {"DTOS(RDATE + 1)", "20240301"},
@@ -283,6 +286,7 @@ TEST(ExpressionTest, RefusesBadExpressionsWithAClearMessage)
         {"STR(RECNO, 0)", "STR length must be"},
         {"STR(RECNO, 10, 2.5)", "STR decimals must be"},
         {"PIC", "Field PIC cannot be used"},
+        {"ACTIVE", "Field ACTIVE cannot be used"},
         {"DESCR", "Memo field DESCR can only be used in MLINE"},
         {"MLINE(TITLE, 1)", "MLINE needs a memo field"},
         {"MLINE(DESCR, 'x')", "MLINE needs a numeric value as argument 2"},
