@@ -4,20 +4,6 @@
 
 namespace mainwindow {
 
-namespace {
-
-// Length of the text without its last character (a surrogate pair counts
-// as one character).
-qsizetype lengthWithoutLastChar(const QString& text)
-{
-    qsizetype length = text.size() - 1;
-    if (length > 0 && text.at(length).isLowSurrogate() && text.at(length - 1).isHighSurrogate())
-        --length;
-    return length;
-}
-
-} // namespace
-
 void TLabelCol::add(const QString& text, int percentage, bool rightAligned)
 {
     cells_.push_back(TLabelRec{cutToUtf8Bytes(text, TLabelRec::MaxTextBytes), TLabelRec::NotComputed,
@@ -89,10 +75,32 @@ QString cutToUtf8Bytes(const QString& text, int maxBytes)
 
 QString fitToWidth(const QString& text, int width, const std::function<int(const QString&)>& measure)
 {
-    QString fitted = text;
-    while (!fitted.isEmpty() && measure(fitted) > width)
-        fitted.truncate(lengthWithoutLastChar(fitted));
-    return fitted;
+    if (measure(text) <= width)
+        return text;
+    // Removing characters from the end one at a time until the rest fits
+    // gives the longest prefix that fits; text widths grow with their
+    // prefixes, so a binary search over the character boundaries finds it
+    // with a handful of measurements instead of one per character.
+    std::vector<qsizetype> ends; // end of each shorter prefix, in characters
+    ends.push_back(0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ends.push_back(i + 1);
+    }
+    ends.pop_back(); // the whole text does not fit
+    std::size_t fits = 0;
+    std::size_t tooWide = ends.size();
+    if (measure(QString()) > width)
+        return QString();
+    while (tooWide - fits > 1) {
+        const std::size_t middle = fits + (tooWide - fits) / 2;
+        if (measure(text.left(ends[middle])) <= width)
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+    return text.left(ends[fits]);
 }
 
 } // namespace mainwindow

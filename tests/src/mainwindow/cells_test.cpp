@@ -69,6 +69,17 @@ TEST(LabelCells, TooWideTextLosesCharactersFromItsEnd)
         EXPECT_EQ(fitToWidth(QString::fromUtf8(c.text), c.width, tenPerChar), QString::fromUtf8(c.shown))
             << c.text << " in " << c.width;
     }
+
+    // Characters of different widths: the cut is the same as removing one
+    // character after the other from the end.
+    const auto wideW = [](const QString& s) { return int(s.size()) * 5 + int(s.count(QLatin1Char('W'))) * 15; };
+    const QString text = QStringLiteral("aWbWWcdWeeeeW");
+    for (int width = 0; width <= wideW(text); ++width) {
+        QString expected = text;
+        while (!expected.isEmpty() && wideW(expected) > width)
+            expected.chop(1);
+        EXPECT_EQ(fitToWidth(text, width, wideW), expected) << width;
+    }
 }
 
 TEST(LabelCells, CuttingNeverSplitsACharacter)
