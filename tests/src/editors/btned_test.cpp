@@ -60,6 +60,24 @@ TEST_F(BtnEditTest, EnterInsertsNothingAndBeeps)
     }
 }
 
+TEST_F(BtnEditTest, TextStaysLeftOfAVisibleButton)
+{
+    TClickEdit* edit = field("R0");
+    // The line edit scrolls its text when it paints.
+    const auto caretRight = [edit] {
+        edit->end(false);
+        edit->grab();
+        return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().right();
+    };
+    edit->setText(QString(80, QLatin1Char('W')));
+    edit->setFocus();
+    EXPECT_LE(caretRight(), edit->button()->x());
+
+    edit->setButtonVisible(false);
+    EXPECT_FALSE(edit->button()->isVisible());
+    EXPECT_GT(caretRight(), edit->button()->x()) << "without the button the text runs on";
+}
+
 TEST_F(BtnEditTest, PastedLineBreaksBecomeSpaces)
 {
     TClickEdit* edit = field("R0");
