@@ -95,6 +95,15 @@ std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* par
     text->setObjectName(QStringLiteral("MessageText"));
     text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long texts wrap at a readable width instead of stretching the box.
+    constexpr int widestText = 420;
+    int widestLine = 0;
+    for (const QString& line : displayText(message.text).split(QLatin1Char('\n')))
+        widestLine = std::max(widestLine, text->fontMetrics().horizontalAdvance(line));
+    if (widestLine > widestText) {
+        text->setWordWrap(true);
+        text->setFixedWidth(widestText);
+    }
 
     auto* buttons = new QDialogButtonBox(buttonsFor(message.buttons), dialog.get());
     buttons->setObjectName(QStringLiteral("MessageButtons"));

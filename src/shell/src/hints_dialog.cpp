@@ -27,6 +27,7 @@ THintsDlg::THintsDlg(QString hintsPath, bool displayTipsOnStartup, QWidget* pare
 
     memo1_->setObjectName(QStringLiteral("Memo1"));
     memo1_->setReadOnly(true);
+    memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previous_->setObjectName(QStringLiteral("B_Previous"));
     previous_->setToolTip(QStringLiteral("Display Previous Tip"));
     next_->setObjectName(QStringLiteral("B_Next"));

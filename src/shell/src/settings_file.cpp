@@ -10,10 +10,13 @@ std::optional<QByteArray> readWholeFile(const QString& path, qsizetype maxBytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (file.size() > maxBytes)
+    // Only regular files: a device or pipe has no size to check against.
+    if (file.isSequential() || file.size() > maxBytes)
         return std::nullopt;
-    QByteArray contents = file.read(maxBytes + 1);
-    if (contents.size() > maxBytes || file.error() != QFileDevice::NoError)
+    // Read what the size says, not maxBytes: read() reserves what it is
+    // allowed to return.
+    QByteArray contents = file.read(file.size());
+    if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return contents;
 }

@@ -14,6 +14,7 @@
 #include "shell/user_files.h"
 #include "shell/user_options.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -27,8 +28,11 @@ class DamagedFiles : public ::testing::Test {
 protected:
     QString put(const QString& name, const QByteArray& bytes)
     {
+        // A plain write: the atomic one syncs to disk, thousands of times.
         const QString file = joinPath(dir.path(), name);
-        EXPECT_TRUE(writeWholeFile(file, bytes));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
         return file;
     }
 
