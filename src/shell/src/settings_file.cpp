@@ -1,5 +1,7 @@
 #include "shell/settings_file.h"
 
+#include "platform/log.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -31,6 +33,12 @@ bool writeWholeFile(const QString& path, const QByteArray& contents)
         return false;
     }
     return file.commit();
+}
+
+void logDamagedFile(const QString& path, const char* why, const char* instead)
+{
+    platform::logError(QStringLiteral("%1 is damaged (%2); using %3")
+                           .arg(path, QString::fromUtf8(why), QString::fromUtf8(instead)));
 }
 
 std::optional<QStringList> readLines(const QString& path)

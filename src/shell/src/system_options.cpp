@@ -39,7 +39,8 @@ std::optional<SystemOptions> readOptionsFile(const QString& path)
         return std::nullopt;
     try {
         return decodeSystemOptions(*data);
-    } catch (const FormatError&) {
+    } catch (const FormatError& damage) {
+        logDamagedFile(path, damage.what());
         return std::nullopt;
     }
 }

@@ -33,8 +33,9 @@ void TTemplateList::loadIndex(const QString& path)
             if (isOwnFileName(item.fileName))
                 items_.push_back(std::move(item));
         }
-    } catch (const FormatError&) {
+    } catch (const FormatError& damage) {
         // Keep what was read before the damage.
+        logDamagedFile(path, damage.what(), "the templates read before the damage");
     }
 }
 

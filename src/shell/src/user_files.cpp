@@ -1,7 +1,10 @@
 #include "shell/user_files.h"
 
 #include "shell/bytes.h"
+#include "shell/paths.h"
 #include "shell/settings_file.h"
+
+#include "platform/services.h"
 
 #include <cmath>
 
@@ -55,6 +58,17 @@ QString datePattern(DateFormat format, QChar separator)
     return QStringLiteral("yyyy");
 }
 
+bool saveLabelsAndDateFormats(const QString& homeDir, const QStringList& labels,
+                              const std::vector<DateFormat>& formats, QWidget* parent)
+{
+    const bool labelsSaved = writeFieldLabels(joinPath(homeDir, QString::fromLatin1(labelsFileName)), labels);
+    const bool formatsSaved = writeDateFormats(joinPath(homeDir, QString::fromLatin1(dateFormatsFileName)), formats);
+    if (labelsSaved && formatsSaved)
+        return true;
+    platform::messages().error(QStringLiteral("Could not Save Options to a File!"), parent);
+    return false;
+}
+
 std::optional<WindowPlacement> readWindowPlacement(const QString& path)
 {
     const auto data = readWholeFile(path);
@@ -69,7 +83,8 @@ std::optional<WindowPlacement> readWindowPlacement(const QString& path)
         placement.height = in.i32();
         placement.recordPaneWidth = in.i32();
         return placement;
-    } catch (const FormatError&) {
+    } catch (const FormatError& damage) {
+        logDamagedFile(path, damage.what());
         return std::nullopt;
     }
 }
@@ -99,11 +114,14 @@ ReminderDates readReminderDates(const QString& path)
         dates.lastPackReminder = in.f64();
         // A day number that is not a number would poison every date sum.
         for (const double day : {dates.lastBackup, dates.lastBackupReminder, dates.lastPack, dates.lastPackReminder}) {
-            if (!std::isfinite(day))
+            if (!std::isfinite(day)) {
+                logDamagedFile(path, "a date is not a number");
                 return {};
+            }
         }
         return dates;
-    } catch (const FormatError&) {
+    } catch (const FormatError& damage) {
+        logDamagedFile(path, damage.what());
         return {};
     }
 }
@@ -117,5 +135,22 @@ bool writeReminderDates(const QString& path, const ReminderDates& dates)
     out.f64(dates.lastPackReminder);
     return writeWholeFile(path, out.data());
 }
+
+namespace {
+const QString runningMark = QStringLiteral("#10*");
+const QString endedMark = QStringLiteral("@a$)");
+} // namespace
+
+bool previousRunEndedNormally(const QString& path)
+{
+    const auto lines = readLines(path);
+    if (!lines)
+        return true;
+    return !lines->isEmpty() && lines->constFirst() == endedMark;
+}
+
+void markRunStarted(const QString& path) { writeLines(path, {runningMark}); }
+
+void markRunEnded(const QString& path) { writeLines(path, {endedMark}); }
 
 } // namespace shell

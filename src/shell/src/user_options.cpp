@@ -115,7 +115,8 @@ UserOptions loadUserOptions(const QString& path, const QString& homeDir)
         return defaults;
     try {
         return decodeUserOptions(*data, defaults);
-    } catch (const FormatError&) {
+    } catch (const FormatError& damage) {
+        logDamagedFile(path, damage.what());
         return defaults;
     }
 }

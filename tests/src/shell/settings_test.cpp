@@ -10,6 +10,9 @@
 #include "shell/user_files.h"
 #include "shell/user_options.h"
 
+#include "platform/fakes.h"
+#include "platform/log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -300,4 +303,44 @@ TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFiles)
     EXPECT_FALSE(writeWholeFile(path(QStringLiteral("no/such/dir/wnd.dat")), "data"));
     EXPECT_EQ(readWindowPlacement(file), (WindowPlacement{1, 2, 3, 4, 5}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wnd.dat")});
+}
+
+TEST_F(SettingsFiles, LabelsAndDatesThatCannotBeSavedGiveOneMessage)
+{
+    platform::FakeServices fake;
+    const QStringList labels(fieldCount, QStringLiteral("x"));
+    EXPECT_TRUE(saveLabelsAndDateFormats(dir.path(), labels, {DateFormat::YearOnly}));
+    EXPECT_TRUE(fake.messages.shown.empty());
+    EXPECT_FALSE(saveLabelsAndDateFormats(path(QStringLiteral("gone")), labels, {DateFormat::YearOnly}));
+    EXPECT_EQ(fake.messages.texts(), QStringList{QStringLiteral("Could not Save Options to a File!")});
+    EXPECT_EQ(fake.messages.shown.at(0).kind, platform::MessageKind::Error);
+}
+
+TEST_F(SettingsFiles, ADamagedFileIsNotedInTheLog)
+{
+    struct Recorder : platform::LogSink {
+        void append(const QString& line) override { lines << line; }
+        QStringList lines;
+    } log;
+    platform::setLogSink(&log);
+    putFile(path(QStringLiteral("options.dat")), QByteArray(25, '\x01'));
+    loadUserOptions(path(QStringLiteral("options.dat")), dir.path());
+    loadUserOptions(path(QStringLiteral("missing.dat")), dir.path());
+    platform::setLogSink(nullptr);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines.at(0).contains(QStringLiteral("options.dat is damaged"))) << log.lines.at(0).toStdString();
+}
+
+TEST_F(SettingsFiles, TheShutdownMarkerTellsWhetherTheLastRunEndedNormally)
+{
+    const QString marker = path(QStringLiteral("shut.dat"));
+    EXPECT_TRUE(previousRunEndedNormally(marker));
+    markRunStarted(marker);
+    EXPECT_EQ(fileBytes(marker), QByteArray("#10*\r\n"));
+    EXPECT_FALSE(previousRunEndedNormally(marker));
+    markRunEnded(marker);
+    EXPECT_EQ(fileBytes(marker), QByteArray("@a$)\r\n"));
+    EXPECT_TRUE(previousRunEndedNormally(marker));
+    putFile(marker, QByteArray());
+    EXPECT_FALSE(previousRunEndedNormally(marker));
 }

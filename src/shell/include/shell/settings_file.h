@@ -21,6 +21,10 @@ std::optional<QByteArray> readWholeFile(const QString& path, qsizetype maxBytes 
 // old file then stays as it was).
 bool writeWholeFile(const QString& path, const QByteArray& contents);
 
+// Notes in the program's log that a file was found damaged and what was
+// used instead; the user sees no message for it.
+void logDamagedFile(const QString& path, const char* why, const char* instead = "the defaults");
+
 // Text files of lines ending in CR LF (labels.dat, date.dat), UTF-8.
 // Reading accepts LF alone as well; a last line without an end counts.
 std::optional<QStringList> readLines(const QString& path);

@@ -8,9 +8,17 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace shell {
 
 inline constexpr int fieldCount = 17;
+
+inline constexpr const char* labelsFileName = "labels.dat";
+inline constexpr const char* dateFormatsFileName = "date.dat";
+inline constexpr const char* windowFileName = "wnd.dat";
+inline constexpr const char* reminderFileName = "remind.dat";
+inline constexpr const char* shutdownFileName = "shut.dat";
 
 // labels.dat: one label per line, R0 to R16. Lines the file lacks (all of
 // them when it is missing or empty) come from the fallback captions.
@@ -28,6 +36,12 @@ bool writeDateFormats(const QString& path, const std::vector<DateFormat>& format
 // "mm/dd/yyyy", "dd/mm/yyyy", "yyyy/mm/dd" or "yyyy" with the given
 // separator in place of "/".
 QString datePattern(DateFormat format, QChar separator);
+
+// Writes labels.dat and date.dat into the home directory. When either
+// cannot be written it shows "Could not Save Options to a File!" and
+// returns false; the caller keeps the settings in memory.
+bool saveLabelsAndDateFormats(const QString& homeDir, const QStringList& labels,
+                              const std::vector<DateFormat>& formats, QWidget* parent = nullptr);
 
 // wnd.dat: the main window's placement.
 struct WindowPlacement {
@@ -57,5 +71,12 @@ struct ReminderDates {
 // All four 0 when the file is missing or damaged.
 ReminderDates readReminderDates(const QString& path);
 bool writeReminderDates(const QString& path, const ReminderDates& dates);
+
+// shut.dat: "#10*" while the program runs, "@a$)" after a normal end. A
+// missing or unreadable file counts as a normal end; failed writes are
+// ignored.
+bool previousRunEndedNormally(const QString& path);
+void markRunStarted(const QString& path);
+void markRunEnded(const QString& path);
 
 } // namespace shell
