@@ -4,6 +4,7 @@
 #include "shell/settings_file.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 namespace shell {
@@ -44,11 +45,17 @@ bool installProgramFiles(const QString& programDir)
 {
     if (!QDir().mkpath(programDir))
         return false;
-    const QString target = joinPath(programDir, QString::fromLatin1(hintsFileName));
-    if (QFile::exists(target))
-        return true;
-    const auto builtIn = readWholeFile(QStringLiteral(":/shell/hints.txt"));
-    return builtIn && writeWholeFile(target, *builtIn);
+    bool allWritten = true;
+    QDirIterator it(QStringLiteral(":/program"), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QString target = joinPath(programDir, it.fileName());
+        if (QFile::exists(target))
+            continue;
+        const auto builtIn = readWholeFile(it.filePath());
+        allWritten = builtIn && writeWholeFile(target, *builtIn) && allWritten;
+    }
+    return allWritten;
 }
 
 } // namespace shell

@@ -24,9 +24,10 @@ struct HintsFile {
     static Tip tip(const QString& path, int number);
 };
 
-// Writes the files that live next to the program (the tips file) from the
-// copies built into the program, where they are missing. False when one
-// could not be written.
+// Writes the files that live next to the program from the copies built
+// into it, where they are missing: every file of the resource folder
+// ":/program" (the tips file here; other parts of the program add theirs
+// under the same prefix). False when one could not be written.
 bool installProgramFiles(const QString& programDir);
 
 } // namespace shell
