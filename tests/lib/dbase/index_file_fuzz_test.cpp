@@ -127,17 +127,20 @@ void exercise(const std::string& path, std::mt19937& random)
 }
 
 // Runs `exercise` on a damaged copy; a second handle then has to cope with
-// whatever the first one left.
-void expectDamageHandled(const std::string& path, const Bytes& bytes, std::mt19937& random, const std::string& what)
+// whatever the first one left. Returns whether the damage was reported.
+bool expectDamageHandled(const std::string& path, const Bytes& bytes, std::mt19937& random, const std::string& what)
 {
     SCOPED_TRACE(what);
     writeAll(path, bytes);
+    bool reported = false;
     for (int pass = 0; pass < 2; ++pass) {
         try {
             exercise(path, random);
         } catch (const dbase::DamagedFile&) {
+            reported = true;
         }
     }
+    return reported;
 }
 
 void resealHeader(Bytes& bytes)
@@ -210,6 +213,7 @@ TEST_F(IndexFileFuzzTest, RandomFiles)
 // Damage that keeps every checksum valid reaches the structural checks.
 TEST_F(IndexFileFuzzTest, AlteredPagesWithValidChecksums)
 {
+    int reported = 0;
     for (int i = 0; i < 200; ++i) {
         Bytes bytes = sample;
         const std::size_t page = bt::kHeaderPages + random() % (pageCount() - bt::kHeaderPages);
@@ -225,8 +229,11 @@ TEST_F(IndexFileFuzzTest, AlteredPagesWithValidChecksums)
         std::copy(data, data + bt::kPageSize, buffer.begin());
         bt::sealPage(buffer, static_cast<std::uint32_t>(page));
         std::copy(buffer.begin(), buffer.end(), data);
-        expectDamageHandled(path, bytes, random, "page " + std::to_string(page) + " case " + std::to_string(i));
+        reported += expectDamageHandled(path, bytes, random, "page " + std::to_string(page) + " case " + std::to_string(i));
     }
+    // Both outcomes occur, so the cases reach the tree code and the checks.
+    EXPECT_GT(reported, 5);
+    EXPECT_LT(reported, 195);
 }
 
 TEST_F(IndexFileFuzzTest, AlteredHeaderWithValidChecksum)

@@ -417,13 +417,18 @@ TEST_F(IndexFileTest, BatchWithoutCommitLeavesTheFileDirtyUntilRebuilt)
         writer.addTag(tagDef("A", 3), {{"abc", 1}, {"abd", 2}});
         lock.commit();
     }
+    const auto sizeBefore = fs::file_size(path);
     {
         auto lock = writer.lockForWrite();
         EXPECT_FALSE(writer.isDirty());
         writer.insert(0, "abe", 3);
-        writer.addTag(tagDef("B", 3), {{"xyz", 1}});
+        std::vector<IndexEntry> many;
+        for (std::uint32_t recno = 0; recno < 20000; ++recno)
+            many.push_back({std::to_string(100 + recno % 900), recno});
+        writer.addTag(tagDef("B", 3), many); // its pages go to disk before commit
         // Destroyed without commit, as when the writer throws.
     }
+    EXPECT_GT(fs::file_size(path), sizeBefore + 10 * 8192);
     {
         auto lock = next.lockForRead();
         EXPECT_TRUE(next.isDirty());
@@ -436,6 +441,8 @@ TEST_F(IndexFileTest, BatchWithoutCommitLeavesTheFileDirtyUntilRebuilt)
         next.rebuildTag(0, {{"abc", 1}, {"abd", 2}, {"abe", 3}});
         lock.commit();
     }
+    // The pages of the lost batch were found unused and given back.
+    EXPECT_LE(fs::file_size(path), sizeBefore + 8192);
     auto lock = writer.lockForRead();
     EXPECT_FALSE(writer.isDirty());
     EXPECT_EQ(writer.tags().size(), 1u);
