@@ -138,8 +138,11 @@ public:
     btree::FreeList freeList;
     FileHeader header;
     std::chrono::milliseconds lockTimeout = kDefaultLockTimeout;
+    // The kind of lock held; Read also after a batch ended while ReadLocks
+    // taken inside it live on (the lock is kept until they end).
     Mode mode = Mode::None;
-    int depth = 0;
+    int readLocks = 0;  // live ReadLock objects
+    int writeLocks = 0; // live WriteLock objects of the current batch
     bool dirtyWhenLocked = false;
     bool cacheValid = false;         // cached pages belong to header.changeCounter
     bool freeListLoaded = false;     // freeList holds the current free pages
@@ -387,74 +390,74 @@ void IndexFile::WriteLock::commit()
 IndexFile::ReadLock IndexFile::lockForRead()
 {
     Impl& d = *impl_;
-    if (d.mode != Impl::Mode::None) {
-        ++d.depth;
-        return ReadLock(this);
+    if (d.mode == Impl::Mode::None) {
+        btree::acquireFileLock(d.descriptor.get(), LockKind::Shared, d.lockTimeout, d.path);
+        try {
+            d.refreshFromDisk();
+        } catch (...) {
+            btree::releaseFileLock(d.descriptor.get());
+            throw;
+        }
+        d.mode = Impl::Mode::Read;
     }
-    btree::acquireFileLock(d.descriptor.get(), LockKind::Shared, d.lockTimeout, d.path);
-    try {
-        d.refreshFromDisk();
-    } catch (...) {
-        btree::releaseFileLock(d.descriptor.get());
-        throw;
-    }
-    d.mode = Impl::Mode::Read;
-    d.depth = 1;
+    ++d.readLocks;
     return ReadLock(this);
 }
 
 IndexFile::WriteLock IndexFile::lockForWrite()
 {
     Impl& d = *impl_;
-    if (d.mode == Impl::Mode::Write) {
-        ++d.depth;
-        return WriteLock(this);
-    }
     if (d.mode == Impl::Mode::Read)
         throw UsageError(d.path + ": a read lock cannot become a write lock");
-    btree::acquireFileLock(d.descriptor.get(), LockKind::Exclusive, d.lockTimeout, d.path);
-    try {
-        d.beginBatch();
-    } catch (...) {
-        btree::releaseFileLock(d.descriptor.get());
-        throw;
+    if (d.mode == Impl::Mode::None) {
+        btree::acquireFileLock(d.descriptor.get(), LockKind::Exclusive, d.lockTimeout, d.path);
+        try {
+            d.beginBatch();
+        } catch (...) {
+            btree::releaseFileLock(d.descriptor.get());
+            throw;
+        }
+        d.mode = Impl::Mode::Write;
     }
-    d.mode = Impl::Mode::Write;
-    d.depth = 1;
+    ++d.writeLocks;
     return WriteLock(this);
 }
 
 void IndexFile::releaseRead()
 {
     Impl& d = *impl_;
-    if (--d.depth > 0)
-        return;
-    d.mode = Impl::Mode::None;
-    btree::releaseFileLock(d.descriptor.get());
+    if (--d.readLocks == 0 && d.writeLocks == 0) {
+        d.mode = Impl::Mode::None;
+        btree::releaseFileLock(d.descriptor.get());
+    }
 }
 
 void IndexFile::releaseWrite(bool commit)
 {
     Impl& d = *impl_;
-    if (--d.depth > 0)
-        return;
-    const auto unlock = [&] {
+    if (--d.writeLocks > 0)
+        return; // the outer WriteLock ends the batch
+    const auto endLock = [&] {
+        if (d.readLocks > 0) {
+            d.mode = Impl::Mode::Read;
+            return;
+        }
         d.mode = Impl::Mode::None;
         btree::releaseFileLock(d.descriptor.get());
     };
     if (!commit) {
         d.abandonBatch();
-        unlock();
+        endLock();
         return;
     }
     try {
         d.commitBatch();
     } catch (...) {
         d.abandonBatch();
-        unlock();
+        endLock();
         throw;
     }
-    unlock();
+    endLock();
 }
 
 void IndexFile::setLockTimeout(std::chrono::milliseconds timeout) { impl_->lockTimeout = timeout; }

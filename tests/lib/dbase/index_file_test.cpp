@@ -453,16 +453,23 @@ TEST_F(IndexFileTest, BatchWithoutCommitLeavesTheFileDirtyUntilRebuilt)
 TEST_F(IndexFileTest, NestedLocksJoinTheOuterOne)
 {
     IndexFile index(path);
-    auto outer = index.lockForWrite();
-    {
-        auto inner = index.lockForWrite();
-        index.addTag(tagDef("N", 2), {{"aa", 1}});
-        inner.commit(); // only the outer lock writes
-        auto read = index.lockForRead();
-        EXPECT_EQ(index.size(0), 1u);
-    }
-    outer.commit();
     IndexFile other(path);
+    other.setLockTimeout(std::chrono::milliseconds(50));
+    {
+        auto outer = index.lockForWrite();
+        {
+            auto inner = index.lockForWrite();
+            index.addTag(tagDef("N", 2), {{"aa", 1}});
+            inner.commit(); // only the outer lock writes
+            auto read = index.lockForRead();
+            EXPECT_EQ(index.size(0), 1u);
+        }
+        auto readAfterBatch = index.lockForRead();
+        outer.commit(); // writes although a read lock taken inside lives on
+        EXPECT_THROW(index.insert(0, "bb", 2), dbase::UsageError);
+        EXPECT_EQ(index.size(0), 1u);
+        EXPECT_THROW(other.lockForRead(), dbase::TableInUse); // still held for that read lock
+    }
     auto lock = other.lockForRead();
     EXPECT_FALSE(other.isDirty());
     EXPECT_EQ(other.size(0), 1u);
