@@ -20,6 +20,16 @@ namespace platform {
 
 namespace {
 
+bool realDialogsAllowedOffscreen = false;
+
+// Called before every modal dialog of these services.
+void refuseUnansweredDialog(const char* what)
+{
+    if (!realDialogsAllowedOffscreen && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        qFatal("A real %s was opened on the offscreen platform, where nobody can answer it; "
+               "install platform::FakeServices in the test.", what);
+}
+
 QStyle::StandardPixmap iconFor(MessageKind kind)
 {
     switch (kind) {
@@ -72,12 +82,15 @@ void useStartFolder(QFileDialog& dialog, const FileRequest& request)
 
 std::optional<QString> runFileDialog(QFileDialog& dialog)
 {
+    refuseUnansweredDialog("file dialog");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
+
+void allowRealDialogsOffscreen(bool allowed) { realDialogsAllowedOffscreen = allowed; }
 
 std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* parent)
 {
@@ -128,6 +141,7 @@ std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* par
 
 MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
 {
+    refuseUnansweredDialog("message box");
     const auto dialog = buildMessageDialog(message, parent);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (message.buttons == MessageButtons::YesNo)
@@ -137,6 +151,7 @@ MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
 
 std::optional<QString> QtInputBox::ask(const InputRequest& request, QWidget* parent)
 {
+    refuseUnansweredDialog("input box");
     QDialog dialog(parent);
     dialog.setWindowTitle(request.caption);
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -192,6 +207,7 @@ std::optional<QString> QtDialogs::directory(const FileRequest& request, QWidget*
 
 std::optional<QFont> QtDialogs::font(const QFont& initial, QWidget* parent)
 {
+    refuseUnansweredDialog("font dialog");
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
     if (!ok)
@@ -201,6 +217,7 @@ std::optional<QFont> QtDialogs::font(const QFont& initial, QWidget* parent)
 
 std::optional<QColor> QtDialogs::color(const QColor& initial, QWidget* parent)
 {
+    refuseUnansweredDialog("colour dialog");
     const QColor chosen = QColorDialog::getColor(initial, parent);
     if (!chosen.isValid())
         return std::nullopt;

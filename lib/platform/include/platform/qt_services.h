@@ -14,6 +14,12 @@ class QWidget;
 
 namespace platform {
 
+// On the offscreen platform (tests) a real modal dialog would wait forever
+// for an answer nobody gives: the Qt services stop the program with a
+// message naming the dialog instead. A test that drives the real dialogs
+// itself allows them here.
+void allowRealDialogsOffscreen(bool allowed);
+
 class QtMessageBox : public MessageBoxService {
 protected:
     MessageAnswer present(const Message& message, QWidget* parent) override;
