@@ -1,5 +1,7 @@
 #include "platform/fakes.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {

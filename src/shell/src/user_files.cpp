@@ -6,6 +6,7 @@
 
 #include "platform/services.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell {
