@@ -27,7 +27,6 @@ public:
     // Shrinks the file past trailing free pages, writes the trunk pages and
     // returns the first one (0 when nothing is free).
     std::uint32_t store();
-    std::size_t size() const { return pages_.size(); }
 
 private:
     Pager& pager_;
