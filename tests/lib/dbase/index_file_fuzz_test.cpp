@@ -248,4 +248,49 @@ TEST_F(IndexFileFuzzTest, AlteredHeaderWithValidChecksum)
     }
 }
 
+// Damage met half-way through a change (here: merging a sparse page into a
+// damaged neighbour) must not be committed as if the change had worked.
+TEST(IndexFileHalfDoneChange, IsNeverCommitted)
+{
+    TempDir dir;
+    const std::string path = dir.file("half.mdx");
+    IndexFile::create(path);
+    std::vector<IndexEntry> entries;
+    for (std::uint32_t recno = 0; recno < 200; ++recno)
+        entries.push_back({std::string(97, 'k') + std::to_string(100 + recno), recno});
+    {
+        IndexFile index(path);
+        auto lock = index.lockForWrite();
+        index.addTag({"T", "R0", false, 100}, entries); // leaves on pages 2, 3, 4, root on 5
+        lock.commit();
+    }
+    Bytes bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 6 * bt::kPageSize);
+    bt::PageBuffer rightLeaf;
+    std::copy_n(bytes.begin() + 4 * bt::kPageSize, bt::kPageSize, rightLeaf.begin());
+    bt::store16(rightLeaf.data() + 12, 99); // a key length that does not fit the tag
+    bt::sealPage(rightLeaf, 4);
+    std::copy(rightLeaf.begin(), rightLeaf.end(), bytes.begin() + 4 * bt::kPageSize);
+    writeAll(path, bytes);
+
+    IndexFile index(path);
+    {
+        auto lock = index.lockForWrite();
+        bool failed = false;
+        for (std::uint32_t recno = 67; recno < 134 && !failed; ++recno) {
+            try {
+                index.erase(0, entries[recno].key, recno);
+            } catch (const dbase::DamagedFile&) {
+                failed = true;
+            }
+        }
+        ASSERT_TRUE(failed) << "the merge never reached the damaged page";
+        EXPECT_THROW(lock.commit(), dbase::DamagedFile);
+    }
+    IndexFile next(path);
+    auto lock = next.lockForRead();
+    EXPECT_TRUE(next.isDirty());
+    EXPECT_EQ(next.size(0), 200u);
+}
+
 } // namespace
