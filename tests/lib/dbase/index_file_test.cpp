@@ -178,9 +178,11 @@ TEST_P(IndexModelTest, MatchesAnOrderedSetThroughEveryKindOfChange)
         std::vector<Entry> all(model.begin(), model.end());
         std::shuffle(all.begin(), all.end(), random);
         all.resize(all.size() * 4 / 5);
-        for (const Entry& entry : all) {
-            index.erase(0, entry.first, entry.second);
-            model.erase(entry);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            index.erase(0, all[i].first, all[i].second);
+            model.erase(all[i]);
+            if (i % 200 == 0)
+                index.verify(0);
         }
         lock.commit();
     }
@@ -200,6 +202,35 @@ TEST_P(IndexModelTest, MatchesAnOrderedSetThroughEveryKindOfChange)
     checkPhase("mixed");
 
     {
+        // Erasing runs of neighbouring entries empties whole pages, inserts
+        // then land below the first bounds of interior pages, and later runs
+        // merge those pages into their neighbours.
+        auto lock = index.lockForWrite();
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            std::vector<Entry> ordered(model.begin(), model.end());
+            std::sort(ordered.begin(), ordered.end(), entryLess);
+            const std::size_t run = std::min<std::size_t>(ordered.size(), 100 + random() % 400);
+            const std::size_t from = random() % (ordered.size() - run + 1);
+            for (std::size_t i = from; i < from + run; ++i) {
+                index.erase(0, ordered[i].first, ordered[i].second);
+                model.erase(ordered[i]);
+            }
+            for (std::size_t i = from; i < from + run; i += 1 + random() % 8) { // back into the gap
+                model.insert(ordered[i]);
+                index.insert(0, ordered[i].first, ordered[i].second);
+            }
+            for (int i = 0; i < 150; ++i) {
+                const Entry entry = randomEntry();
+                if (model.insert(entry).second)
+                    index.insert(0, entry.first, entry.second);
+            }
+            index.verify(0);
+        }
+        lock.commit();
+    }
+    checkPhase("churn");
+
+    {
         auto lock = index.lockForWrite();
         for (int i = 0; i < 500; ++i)
             model.insert(randomEntry());
@@ -209,9 +240,23 @@ TEST_P(IndexModelTest, MatchesAnOrderedSetThroughEveryKindOfChange)
     checkPhase("rebuild");
 
     {
+        // Inserts below the first bound of interior pages make that bound
+        // stale; erasing in order then merges such pages into their left
+        // neighbours.
         auto lock = index.lockForWrite();
-        for (const Entry& entry : std::vector<Entry>(model.begin(), model.end()))
+        for (int i = 0; i < 3000; ++i) {
+            const Entry entry = randomEntry();
+            if (model.insert(entry).second)
+                index.insert(0, entry.first, entry.second);
+        }
+        std::size_t erased = 0;
+        for (const Entry& entry : std::vector<Entry>(model.begin(), model.end())) {
             index.erase(0, entry.first, entry.second);
+            if (++erased % 100 == 0) {
+                index.verify(0);
+                ASSERT_EQ(index.size(0), model.size() - erased);
+            }
+        }
         model.clear();
         lock.commit();
     }
