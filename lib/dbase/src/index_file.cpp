@@ -195,15 +195,18 @@ void IndexFile::Impl::beginBatch()
 btree::FreeList& IndexFile::Impl::freePages()
 {
     if (!freeListLoaded) {
-        freeList.clear();
         if (!recomputeFreePages) {
             try {
                 freeList.load(header.firstFreeTrunk);
             } catch (const DamagedFile&) {
-                freeList.clear();
                 recomputeFreePages = true;
             }
         }
+        // The stored list cannot be trusted, but pages that no tree reaches
+        // can be reused: without this every recovery would add a full copy
+        // of the trees to the file.
+        if (recomputeFreePages)
+            freeList.assign(unusedPages());
         freeListLoaded = true;
     }
     return freeList;

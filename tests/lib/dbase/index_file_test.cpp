@@ -495,6 +495,43 @@ TEST_F(IndexFileTest, BatchWithoutCommitLeavesTheFileDirtyUntilRebuilt)
     writer.verify(0);
 }
 
+// Every recovery rebuilds the tags; the pages of the old trees and of lost
+// batches are found and reused, so repeated failures do not grow the file.
+TEST_F(IndexFileTest, RepeatedRecoveriesKeepTheFileSize)
+{
+    std::vector<IndexEntry> entries;
+    for (std::uint32_t recno = 0; recno < 20000; ++recno)
+        entries.push_back({std::to_string(1000000 + recno * 7919 % 20000) + std::string(13, '-'), recno});
+    IndexFile index(path);
+    {
+        auto lock = index.lockForWrite();
+        index.addTag(tagDef("A", 20), entries);
+        index.addTag(tagDef("B", 20), entries);
+        lock.commit();
+    }
+    std::uintmax_t sizeAfterFirst = 0;
+    for (int failure = 0; failure < 5; ++failure) {
+        {
+            auto lock = index.lockForWrite();
+            index.addTag(tagDef("LOST", 20), entries);
+            index.insert(0, std::string(20, 'z'), 1);
+        }
+        auto lock = index.lockForWrite();
+        ASSERT_TRUE(index.isDirty());
+        index.rebuildTag(0, entries);
+        index.rebuildTag(1, entries);
+        lock.commit();
+        if (failure == 0)
+            sizeAfterFirst = fs::file_size(path);
+    }
+    EXPECT_LE(fs::file_size(path), sizeAfterFirst);
+    auto lock = index.lockForRead();
+    EXPECT_FALSE(index.isDirty());
+    index.verify(0);
+    index.verify(1);
+    EXPECT_EQ(index.size(1), entries.size());
+}
+
 TEST_F(IndexFileTest, NestedLocksJoinTheOuterOne)
 {
     IndexFile index(path);
