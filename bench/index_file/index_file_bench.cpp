@@ -118,6 +118,11 @@ int main()
                     microsecondsPerCall(200000, [&](int) { index.keyUpperRank(0, "M"); }));
     }
     {
+        IndexFile other(path);
+        std::printf("taking and dropping a read lock: %.2f us\n",
+                    microsecondsPerCall(20000, [&](int) { auto lock = other.lockForRead(); }));
+    }
+    {
         auto lock = index.lockForWrite();
         index.dropTag("BIG");
         for (const std::uint16_t keyLength : {20, 40, 100}) {

@@ -465,6 +465,12 @@ void IndexFile::releaseWrite(bool commit)
 
 void IndexFile::setLockTimeout(std::chrono::milliseconds timeout) { impl_->lockTimeout = timeout; }
 
+void IndexFile::flush()
+{
+    if (::fdatasync(impl_->descriptor.get()) != 0 && errno != EINVAL)
+        throw IoError("cannot flush " + impl_->path + ": " + std::strerror(errno));
+}
+
 bool IndexFile::isDirty() const { return impl_->dirtyWhenLocked; }
 
 // ---- tag directory --------------------------------------------------------

@@ -418,6 +418,7 @@ TEST_F(IndexFileTest, SecondHandleSeesCommittedChangesAfterLocking)
             entries.push_back({std::to_string(100000 + recno), recno});
         writer.addTag(tagDef("NUM", 6), entries);
         lock.commit();
+        writer.flush();
     }
     {
         auto lock = reader.lockForRead();

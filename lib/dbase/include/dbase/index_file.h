@@ -87,6 +87,10 @@ public:
     WriteLock lockForWrite();
     void setLockTimeout(std::chrono::milliseconds timeout);
 
+    // Forces what was committed onto the disk (fdatasync); commits alone
+    // survive the death of the process, this also a crash of the machine.
+    void flush();
+
     // Under a lock: a writer died or failed in the middle of a batch, so the
     // tags may be wrong; rebuild them all with rebuildTag() and commit.
     bool isDirty() const;
