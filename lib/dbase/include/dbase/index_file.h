@@ -65,8 +65,10 @@ public:
 
     // An exclusive lock around one batch of changes. commit() writes the
     // batch and releases the lock; destroying it without commit() drops the
-    // batch and leaves the file dirty. A WriteLock taken while this object
-    // already holds one joins the outer batch: only the outer one commits.
+    // batch and leaves the file dirty. When a change failed half-way (damage
+    // or an I/O error met after pages were altered), commit() drops the batch
+    // too and raises DamagedFile. A WriteLock taken while this object already
+    // holds one joins the outer batch: only the outer one commits.
     class WriteLock {
     public:
         WriteLock(WriteLock&& other) noexcept;
@@ -87,8 +89,8 @@ public:
     WriteLock lockForWrite();
     void setLockTimeout(std::chrono::milliseconds timeout);
 
-    // Forces what was committed onto the disk (fdatasync); commits alone
-    // survive the death of the process, this also a crash of the machine.
+    // Forces what was committed onto the disk (fdatasync). A commit alone
+    // survives the death of the process, not a crash of the machine.
     void flush();
 
     // Under a lock: a writer died or failed in the middle of a batch, so the
