@@ -1,23 +1,43 @@
-# nk_add_gtest(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [GUI])
-# Registers a GoogleTest executable with ctest. LABELS fuzz marks it for the
-# sanitizer run; GUI runs it on Qt's offscreen platform.
+# nk_add_gtest(name SOURCES ... LIBS ... [LABEL label] [GUI])
+# Registers a GoogleTest executable with ctest. LABEL fuzz marks it for the
+# sanitizer run; GUI runs it on Qt's offscreen platform (its main must also
+# set QT_QPA_PLATFORM=offscreen, since test discovery runs it directly).
+# Test sources find their data through the NK_TEST_SOURCE_DIR definition.
+#
+# gtest_discover_tests flattens list-valued properties, so each test gets at
+# most one label and one environment entry.
 function(nk_add_gtest name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE NK_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(NOT ARG_GUI)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  set(env "NK_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
-  if(ARG_GUI)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
-  endif()
-  set(props ENVIRONMENT "${env}")
-  if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+  # LABELS is accepted for older callers: "fuzz" among them wins.
+  set(label "${ARG_LABEL}")
+  if(NOT label AND ARG_LABELS)
+    list(GET ARG_LABELS 0 label)
     if("fuzz" IN_LIST ARG_LABELS)
+      set(label fuzz)
+    endif()
+  endif()
+  set(props "")
+  if(ARG_GUI)
+    list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  elseif(ARG_ENVIRONMENT)
+    list(GET ARG_ENVIRONMENT 0 first_env)
+    list(APPEND props ENVIRONMENT "${first_env}")
+  endif()
+  if(label)
+    list(APPEND props LABELS "${label}")
+    if(label STREQUAL "fuzz")
       add_dependencies(fuzz_tests ${name})
     endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(props)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -10,7 +10,7 @@ packages=(
   libqt6svg6 qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation
-  python3-dbfread sqlite3
+  python3-dbfread sqlite3 libsqlite3-dev
   xvfb xauth imagemagick poppler-utils
 )
 

@@ -1,5 +1,6 @@
 // nkdb: the command-line tool over Netkessel's dBase engine.
 
+#include "bench.h"
 #include "record_generator.h"
 
 #include <dbase/errors.h>
@@ -36,7 +37,11 @@ public:
     {
         for (int i = from; i < argc; ++i) {
             std::string a = argv[i];
-            if (a.rfind("--", 0) == 0) {
+            if (a == "--range" && i + 2 < argc) { // two values: LOW HIGH
+                options_.emplace_back(a, argv[i + 1]);
+                options_.emplace_back("--range-high", argv[i + 2]);
+                i += 2;
+            } else if (a.rfind("--", 0) == 0) {
                 const bool flag = a == "--exclusive" || a == "--descending";
                 if (flag || i + 1 >= argc)
                     options_.emplace_back(a, "");
@@ -207,10 +212,16 @@ int cmdFill(const Args& args)
     nkdb::RecordGenerator generator(seed);
     const int recnoField = table.fieldIndex("RECNO");
     double recno = recnoField >= 0 ? largestRecno(table, recnoField) : 0;
-    for (long long i = 0; i < count; ++i) {
-        table.append();
-        generator.fill(table, ++recno);
-        table.post();
+    // Batches of a thousand: fast, yet other writers get their turn.
+    constexpr long long kBatch = 1000;
+    for (long long done = 0; done < count;) {
+        Table::Batch batch(table);
+        for (long long i = 0; i < kBatch && done < count; ++i, ++done) {
+            table.append();
+            generator.fill(table, ++recno);
+            table.post();
+        }
+        batch.commit();
     }
     return kOk;
 }
@@ -232,11 +243,114 @@ int cmdDump(const Args& args)
     return kOk;
 }
 
+// Key bounds may hold any byte: "\xHH" stands for one.
+std::string unescapeKey(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            out.push_back(static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16)));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// Opens the table on --tag (and --range) when given.
+void openOrdered(Table& table, const Args& args)
+{
+    table.open(args.at(0));
+    if (args.has("--tag"))
+        table.setIndex(args.option("--tag"));
+    if (args.has("--range")) {
+        if (!args.has("--tag"))
+            throw UsageFault("--range needs --tag");
+        table.setRange(unescapeKey(args.option("--range")), unescapeKey(args.option("--range-high")));
+    }
+}
+
 int cmdCount(const Args& args)
 {
     Table table;
-    table.open(args.at(0));
+    openOrdered(table, args);
     std::cout << table.recordCount() << "\n";
+    return kOk;
+}
+
+int cmdList(const Args& args)
+{
+    Table table;
+    openOrdered(table, args);
+    if (!args.has("--tag"))
+        throw UsageFault("list needs --tag");
+    table.first();
+    if (args.has("--from"))
+        table.moveBy(toNumber(args.option("--from"), "--from"));
+    long long remaining = args.has("--count") ? toNumber(args.option("--count"), "--count") : -1;
+    std::string line;
+    for (; !table.eof() && remaining != 0; table.next(), --remaining) {
+        line = std::to_string(table.recNo()) + '\t' + table.currentKey() + '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    return kOk;
+}
+
+int cmdAddTag(const Args& args)
+{
+    Table table;
+    table.open(args.at(0), OpenMode::Exclusive);
+    table.addIndex(args.at(1), args.at(2), args.has("--descending"));
+    return kOk;
+}
+
+int cmdDelTag(const Args& args)
+{
+    Table table;
+    table.open(args.at(0), OpenMode::Exclusive);
+    table.deleteIndex(args.at(1));
+    return kOk;
+}
+
+int cmdTags(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    for (const dbase::TagDef& tag : table.indexTags()) {
+        table.setIndex(tag.name);
+        std::cout << tag.name << "\t" << tag.expression << "\t"
+                  << (tag.descending ? "expression,descending" : "expression") << "\t" << tag.keyLength << "\t"
+                  << table.recordCount() << "\n";
+    }
+    return kOk;
+}
+
+int cmdVerify(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    table.verifyIndexes();
+    std::cout << "ok\n";
+    return kOk;
+}
+
+int cmdRegen(const Args& args)
+{
+    Table table;
+    table.open(args.at(0), OpenMode::Exclusive);
+    table.regenerateIndexes();
+    return kOk;
+}
+
+int cmdBench(const Args& args)
+{
+    const std::uint64_t seed = args.has("--seed") ? std::uint64_t(toNumber(args.option("--seed"), "seed")) : 1;
+    const std::string directory = args.option("--dir");
+    if (args.has("--records"))
+        return nkdb::runBenchmark(std::uint64_t(toNumber(args.option("--records"), "--records")), seed, directory);
+    for (const std::uint64_t records : {100000ULL, 1000000ULL})
+        nkdb::runBenchmark(records, seed, directory);
     return kOk;
 }
 
@@ -389,7 +503,17 @@ const std::vector<Command>& commands()
         {"create", "TABLE [NAME:TYPE[:LEN[:DEC]] ...]", "create an empty table (default: the record layout)", cmdCreate},
         {"fill", "TABLE N [--seed S]", "append N realistic random records, RECNO numbered on", cmdFill},
         {"dump", "TABLE", "one line per record: record number, tab, the fields (escaped; pictures in hex)", cmdDump},
-        {"count", "TABLE", "number of records that are not deleted", cmdCount},
+        {"count", "TABLE [--tag NAME [--range LOW HIGH]]", "number of records (in the tag's range)", cmdCount},
+        {"list", "TABLE --tag NAME [--range LOW HIGH] [--from N] [--count K]",
+         "records in tag order: record number, tab, key (\\xHH in LOW/HIGH is one byte)", cmdList},
+        {"addtag", "TABLE NAME EXPR [--descending]", "build an index tag (needs exclusive use)", cmdAddTag},
+        {"deltag", "TABLE NAME", "delete an index tag (needs exclusive use)", cmdDelTag},
+        {"tags", "TABLE", "the index tags: name, expression, options, key length, count", cmdTags},
+        {"verify", "TABLE", "check every index tag against the records (exit 6 and the reason if not)", cmdVerify},
+        {"regen", "TABLE", "rebuild every index tag (needs exclusive use)", cmdRegen},
+        {"bench", "[--records N] [--seed S] [--dir DIR]",
+         "time appends, tag builds, positioning, letter counts and a scan (N = 100000 and 1000000 by default)",
+         cmdBench},
         {"info", "TABLE", "the fields (name, type, width, decimals) and the record count", cmdInfo},
         {"get", "TABLE RECNO FIELD", "print one field of a record (RECNO is the physical record number)", cmdGet},
         {"set", "TABLE RECNO FIELD=VALUE ...", "change fields of a record (fails while it is locked)", cmdSet},
@@ -446,6 +570,9 @@ int main(int argc, char** argv)
         } catch (const dbase::DamagedFile& e) {
             std::cerr << "nkdb: " << e.what() << "\n";
             return kDamaged;
+        } catch (const dbase::ExpressionError& e) {
+            std::cerr << "nkdb: " << e.what() << "\n";
+            return kUsage;
         } catch (const dbase::DiskFull& e) {
             std::cerr << "nkdb: " << e.what() << "\n";
             return kDiskFull;

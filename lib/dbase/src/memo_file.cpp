@@ -2,6 +2,7 @@
 
 #include "dbase/errors.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dbase::detail {
@@ -14,6 +15,7 @@ constexpr std::uint64_t kAppendLockOffset = 0xF0000001ULL;
 constexpr std::size_t kEntryHeader = 8;
 constexpr std::string_view kSignature("\xFF\xFF\x08\x00", 4);
 constexpr std::chrono::milliseconds kAppendPatience(10000);
+constexpr std::size_t kBatchFlushBytes = 1 << 20;
 
 std::uint32_t getU32(const char* p)
 {
@@ -61,6 +63,7 @@ std::uint32_t MemoFile::blockCount() const
 
 std::string MemoFile::read(std::uint32_t block, const std::string& context) const
 {
+    flushBatch();
     const auto damaged = [&](const std::string& what) {
         return DamagedFile("The memo file " + file_.path() + " is damaged (" + context + ", block "
                            + std::to_string(block) + "): " + what);
@@ -117,6 +120,7 @@ std::string MemoFile::encode(std::string_view data) const
 
 std::uint32_t MemoFile::blocksHeldBy(std::uint32_t block) const
 {
+    flushBatch();
     const std::uint64_t start = std::uint64_t(block) * kBlockSize;
     const std::uint64_t fileSize = file_.size();
     if (block == 0 || start >= fileSize)
@@ -149,8 +153,59 @@ std::uint32_t MemoFile::write(std::string_view data, std::uint32_t oldBlock)
     return append(entry);
 }
 
+void MemoFile::beginBatch()
+{
+    if (!file_.lockWithin(kAppendLockOffset, 1, LockKind::Exclusive, kAppendPatience))
+        throw TableInUse("The memo file " + file_.path() + " is busy");
+    std::array<char, 4> next {};
+    if (file_.readAt(0, next.data(), next.size()) != next.size()) {
+        file_.unlock(kAppendLockOffset, 1);
+        throw DamagedFile("The memo file " + file_.path() + " is damaged: its header is cut short");
+    }
+    batchNextFree_ = std::max({getU32(next.data()), blockCount(), std::uint32_t(1)});
+    pendingFirstBlock_ = batchNextFree_;
+    pending_.clear();
+    inBatch_ = true;
+}
+
+void MemoFile::flushBatch() const
+{
+    if (pending_.empty())
+        return;
+    file_.writeAt(std::uint64_t(pendingFirstBlock_) * kBlockSize, pending_);
+    pendingFirstBlock_ += static_cast<std::uint32_t>(pending_.size() / kBlockSize);
+    pending_.clear();
+    char next[4];
+    putU32(next, pendingFirstBlock_);
+    file_.writeAt(0, next, 4);
+}
+
+void MemoFile::endBatch()
+{
+    if (!inBatch_)
+        return;
+    inBatch_ = false;
+    try {
+        flushBatch();
+    } catch (...) {
+        file_.unlock(kAppendLockOffset, 1);
+        throw;
+    }
+    file_.unlock(kAppendLockOffset, 1);
+}
+
 std::uint32_t MemoFile::append(const std::string& entry)
 {
+    if (inBatch_) {
+        const std::uint32_t block = batchNextFree_;
+        const std::uint32_t blocks = blocksFor(entry.size());
+        pending_.append(entry);
+        pending_.resize(pending_.size() + (std::size_t(blocks) * kBlockSize - entry.size()), '\0');
+        batchNextFree_ += blocks;
+        if (pending_.size() >= kBatchFlushBytes)
+            flushBatch();
+        return block;
+    }
     if (!file_.lockWithin(kAppendLockOffset, 1, LockKind::Exclusive, kAppendPatience))
         throw TableInUse("The memo file " + file_.path() + " is busy");
     RangeLock held(file_, kAppendLockOffset, 1);

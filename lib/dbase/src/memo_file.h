@@ -29,6 +29,11 @@ public:
     // stored (returns 0).
     std::uint32_t write(std::string_view data, std::uint32_t oldBlock);
     void sync() { file_.sync(); }
+
+    // Bulk loads: holds the append lock and collects appended entries in
+    // memory, written in large pieces (and before any read).
+    void beginBatch();
+    void endBatch();
     PosixFile& file() { return file_; }
 
     // The entry's data without trusting it: for pack.
@@ -39,8 +44,14 @@ private:
     std::string encode(std::string_view data) const;
     std::uint32_t append(const std::string& entry);
 
+    void flushBatch() const;
+
     mutable PosixFile file_;
     bool dBase3_;
+    bool inBatch_ = false;
+    std::uint32_t batchNextFree_ = 0;            // next free block, counting the pending entries
+    mutable std::uint32_t pendingFirstBlock_ = 0; // where the pending entries go
+    mutable std::string pending_;
 };
 
 } // namespace dbase::detail

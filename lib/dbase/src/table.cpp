@@ -2,6 +2,8 @@
 
 #include "dbase/date.h"
 #include "dbase/errors.h"
+#include "dbase/expression.h"
+#include "dbase/record_source.h"
 #include "dbase/text.h"
 #include "dbf_header.h"
 #include "memo_file.h"
@@ -16,6 +18,8 @@
 #include <cstring>
 #include <cctype>
 #include <map>
+#include <optional>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -148,7 +152,8 @@ class Table::Impl {
 public:
     // --- files ---
     std::string path;
-    PosixFile dbf;
+    // Mutable: reads first write out records a bulk load still holds.
+    mutable PosixFile dbf;
     std::unique_ptr<MemoFile> memo;
     DbfHeader header;
     OpenMode mode = OpenMode::Shared;
@@ -214,6 +219,8 @@ public:
     // --- header and records ---
     void refreshCount()
     {
+        if (inBatch)
+            return; // the batch holds the append lock: only it changes the count
         char bytes[4];
         if (dbf.readAt(detail::kRecordCountOffset, bytes, 4) != 4)
             throw DamagedFile("The table " + path + " is damaged: the header is cut short");
@@ -224,6 +231,7 @@ public:
     }
     void readRecord(std::uint32_t number, std::string& into) const
     {
+        flushAppends();
         into.resize(header.recordLength);
         if (dbf.readAt(header.recordOffset(number), into.data(), into.size()) != into.size())
             throw DamagedFile("The table " + path + " is damaged: record " + std::to_string(number)
@@ -235,6 +243,7 @@ public:
     // small read.
     std::uint32_t findLive(std::int64_t from, int step) const
     {
+        flushAppends();
         const std::int64_t count = header.recordCount;
         const std::size_t maxChunk = std::max<std::size_t>(1, kScanChunk / header.recordLength);
         std::size_t perChunk = 8;
@@ -258,6 +267,7 @@ public:
     }
     std::uint64_t countLive() const
     {
+        flushAppends();
         std::uint64_t live = 0;
         const std::size_t perChunk = std::max<std::size_t>(1, kScanChunk / header.recordLength);
         std::string chunk;
@@ -302,9 +312,11 @@ public:
     }
 
     // --- memos ---
-    std::uint32_t memoBlock(int index) const
+    // The memo block a record's field points at (0: none).
+    std::uint32_t memoBlockIn(std::string_view record, int index, std::uint32_t number) const
     {
-        const std::string_view ref = rawField(index);
+        const FieldDef& f = fieldAt(index);
+        const std::string_view ref = record.substr(header.offsets[std::size_t(index)], f.length);
         std::uint32_t block = 0;
         bool digits = false;
         for (const char c : ref) {
@@ -312,24 +324,34 @@ public:
                 continue;
             if (c < '0' || c > '9' || block > 429496728u)
                 throw DamagedFile("The table " + path + " is damaged: the memo reference of record "
-                                  + std::to_string(recno) + ", field " + fieldAt(index).name + " is invalid");
+                                  + std::to_string(number) + ", field " + f.name + " is invalid");
             block = block * 10 + std::uint32_t(c - '0');
             digits = true;
         }
         return digits ? block : 0;
     }
-    std::string memoContents(int index) const
+    std::uint32_t memoBlock(int index) const
     {
-        const auto pending = pendingMemos.find(index);
-        if (pending != pendingMemos.end())
-            return pending->second;
-        const std::uint32_t block = memoBlock(index);
+        return buffer.empty() ? 0 : memoBlockIn(buffer, index, recno);
+    }
+    std::string memoIn(std::string_view record, int index, std::uint32_t number,
+                       const std::map<int, std::string>* pending) const
+    {
+        if (pending) {
+            const auto it = pending->find(index);
+            if (it != pending->end())
+                return it->second;
+        }
+        if (record.empty())
+            return {};
+        const std::uint32_t block = memoBlockIn(record, index, number);
         if (block == 0)
             return {};
         if (!memo)
             throw DamagedFile("The memo file of " + path + " is missing");
-        return memo->read(block, "record " + std::to_string(recno) + ", field " + fieldAt(index).name);
+        return memo->read(block, "record " + std::to_string(number) + ", field " + fieldAt(index).name);
     }
+    std::string memoContents(int index) const { return memoIn(buffer, index, recno, &pendingMemos); }
     void writePendingMemos()
     {
         for (const auto& [index, data] : pendingMemos) {
@@ -343,7 +365,76 @@ public:
         pendingMemos.clear();
     }
 
+    // --- index ---
+    std::unique_ptr<IndexFile> indexFile;
+    std::vector<TagDef> tagDefs;
+    std::vector<Expression> tagExpressions; // compiled, parallel to tagDefs
+    int tag = -1;                           // the cursor's tag, -1 for natural order
+    std::string tagName;
+    bool ranged = false;
+    std::string rangeLow;  // key prefixes, low <= high
+    std::string rangeHigh;
+    std::string currentKey; // the current record's key in the cursor's tag
+    std::string original;   // the record as on disk when the edit began
+    // Bulk loads (Table::Batch): the append lock and one index batch.
+    bool inBatch = false;
+    bool batchBroken = false;
+    std::optional<IndexFile::WriteLock> batchIndexLock;
+    // Records appended in a batch and not yet written, from appendFirst on.
+    mutable std::string appendBuffer;
+    mutable std::uint32_t appendFirst = 0;
+
+    // Writes the records a batch holds, then the header that counts them.
+    void flushAppends() const
+    {
+        if (appendBuffer.empty())
+            return;
+        std::string bytes = std::move(appendBuffer);
+        appendBuffer.clear();
+        bytes.push_back(detail::kEndOfFile);
+        dbf.writeAt(header.recordOffset(appendFirst), bytes);
+        dbf.writeAt(1, detail::countAndDate(header.recordCount));
+    }
+
+    bool hasTags() const { return indexFile && !tagDefs.empty(); }
+    bool descending() const { return tag >= 0 && tagDefs[std::size_t(tag)].descending; }
+
+    std::vector<std::string> keysOf(std::string_view record, std::uint32_t number,
+                                    const std::map<int, std::string>* pending) const;
+    std::string keyOf(std::string_view record, std::uint32_t number, int tagIndex,
+                      const std::map<int, std::string>* pending) const;
+    void loadIndex();
+    void compileTags();
+    void rebuildDamagedIndex(const std::string& indexPath);
+    std::optional<IndexFile::ReadLock> readIndex();
+    std::optional<IndexFile::WriteLock> writeIndex();
+    void rebuildTags();
+    std::vector<IndexEntry> entriesFor(int tagIndex) const;
+    template <typename Visit> void forEachLiveRecord(Visit&& visit) const;
+
+    // --- cursor in tag order ---
+    struct Span {
+        std::uint64_t lo = 0;
+        std::uint64_t hi = 0;
+        bool contains(std::uint64_t rank) const { return rank >= lo && rank < hi; }
+    };
+    Span span() const;
+    bool settleOnRank(std::uint64_t rank);
+    // Rank of the current entry, or of where it was when it has gone.
+    std::uint64_t currentRank(bool& present) const;
+    void tagFirst();
+    void tagLast();
+    void tagStep(bool forward);
+    std::int64_t tagMoveBy(std::int64_t count);
+
+    // --- cursor ---
+    void goFirst();
+    void goLast();
+    void goNext();
+    void goPrior();
+
     void openFiles(const std::string& tablePath, OpenMode openMode);
+    void endBatchWrites();
     void postInsert();
     void postEdit();
 };
@@ -388,32 +479,419 @@ void Table::Impl::openFiles(const std::string& tablePath, OpenMode openMode)
     open = true;
 }
 
+namespace {
+
+// A record's bytes (and memos not yet written) as expressions read them.
+class RecordView : public RecordSource {
+public:
+    using MemoReader = std::function<std::string(int)>;
+    RecordView(const DbfHeader& header, std::string_view record, MemoReader memo)
+        : header_(header), record_(record), memo_(std::move(memo)) {}
+    std::string_view rawField(std::size_t field) const override
+    {
+        return record_.substr(header_.offsets[field], header_.fields[field].length);
+    }
+    std::string memoText(std::size_t field) const override { return memo_(static_cast<int>(field)); }
+
+private:
+    const DbfHeader& header_;
+    std::string_view record_;
+    MemoReader memo_;
+};
+
+} // namespace
+
+std::string Table::Impl::keyOf(std::string_view record, std::uint32_t number, int tagIndex,
+                               const std::map<int, std::string>* pending) const
+{
+    const RecordView view(header, record, [&](int field) { return memoIn(record, field, number, pending); });
+    return tagExpressions[std::size_t(tagIndex)].key(view);
+}
+
+std::vector<std::string> Table::Impl::keysOf(std::string_view record, std::uint32_t number,
+                                             const std::map<int, std::string>* pending) const
+{
+    std::vector<std::string> keys;
+    keys.reserve(tagExpressions.size());
+    for (std::size_t t = 0; t < tagExpressions.size(); ++t)
+        keys.push_back(keyOf(record, number, int(t), pending));
+    return keys;
+}
+
+void Table::Impl::compileTags()
+{
+    tagExpressions.clear();
+    for (const TagDef& def : tagDefs) {
+        try {
+            tagExpressions.push_back(Expression::compile(def.expression, header.fields));
+        } catch (const ExpressionError& e) {
+            throw DamagedFile("The index of " + path + " is damaged: tag " + def.name + " cannot be used ("
+                              + e.what() + ")");
+        }
+    }
+}
+
+void Table::Impl::loadIndex()
+{
+    indexFile.reset();
+    tagDefs.clear();
+    tagExpressions.clear();
+    tag = -1;
+    tagName.clear();
+    ranged = false;
+    const std::string indexPath = companionPath(path, ".mdx");
+    if (!detail::fileExists(indexPath))
+        return; // no index file: no tags
+    try {
+        indexFile = std::make_unique<IndexFile>(indexPath);
+        {
+            const auto lock = indexFile->lockForRead();
+            tagDefs = indexFile->tags();
+        }
+        compileTags();
+        const auto repaired = readIndex(); // rebuilds the tags if a writer died half-way
+    } catch (const DamagedFile&) {
+        indexFile.reset();
+        tagDefs.clear();
+        tagExpressions.clear();
+        rebuildDamagedIndex(indexPath);
+    }
+}
+
+void Table::Impl::rebuildDamagedIndex(const std::string& indexPath)
+{
+    std::vector<TagDef> defs = IndexFile::readTagDefinitions(indexPath);
+    if (defs.empty())
+        throw DamagedFile("The index " + indexPath + " is damaged and its tags cannot be read");
+    // Replacing the file is only safe while nobody else uses the table.
+    const bool wasShared = mode == OpenMode::Shared;
+    if (!dbf.tryLock(kOpenMarker, 1, LockKind::Exclusive))
+        throw DamagedFile("The index " + indexPath
+                          + " is damaged; it is rebuilt when the table is next opened by one user alone");
+    try {
+        IndexFile::create(indexPath);
+        indexFile = std::make_unique<IndexFile>(indexPath);
+        tagDefs.clear();
+        auto lock = indexFile->lockForWrite();
+        for (const TagDef& def : defs) {
+            tagDefs.push_back(def);
+            compileTags();
+            const int added = int(tagDefs.size()) - 1;
+            TagDef fitted = def;
+            fitted.keyLength = static_cast<std::uint16_t>(tagExpressions[std::size_t(added)].keyLength());
+            tagDefs.back() = fitted;
+            indexFile->addTag(fitted, entriesFor(added));
+        }
+        lock.commit();
+    } catch (...) {
+        if (wasShared)
+            dbf.tryLock(kOpenMarker, 1, LockKind::Shared);
+        throw;
+    }
+    if (wasShared)
+        dbf.tryLock(kOpenMarker, 1, LockKind::Shared);
+}
+
+std::optional<IndexFile::ReadLock> Table::Impl::readIndex()
+{
+    std::optional<IndexFile::ReadLock> lock;
+    lock.emplace(indexFile->lockForRead());
+    if (indexFile->isDirty() && !inBatch) {
+        // A writer died half-way: rebuild every tag before anyone reads.
+        lock.reset();
+        auto repair = indexFile->lockForWrite();
+        if (indexFile->isDirty())
+            rebuildTags();
+        repair.commit();
+        lock.emplace(indexFile->lockForRead());
+    }
+    return lock;
+}
+
+std::optional<IndexFile::WriteLock> Table::Impl::writeIndex()
+{
+    std::optional<IndexFile::WriteLock> lock;
+    if (!hasTags())
+        return lock;
+    lock.emplace(indexFile->lockForWrite());
+    if (indexFile->isDirty() && !inBatch)
+        rebuildTags();
+    return lock;
+}
+
+template <typename Visit>
+void Table::Impl::forEachLiveRecord(Visit&& visit) const
+{
+    flushAppends();
+    const std::size_t perChunk = std::max<std::size_t>(1, kScanChunk / header.recordLength);
+    std::string chunk;
+    for (std::uint64_t lo = 1; lo <= header.recordCount; lo += perChunk) {
+        const std::uint64_t hi = std::min<std::uint64_t>(header.recordCount, lo + perChunk - 1);
+        chunk.resize(std::size_t(hi - lo + 1) * header.recordLength);
+        if (dbf.readAt(header.recordOffset(std::uint32_t(lo)), chunk.data(), chunk.size()) < chunk.size())
+            throw DamagedFile("The table " + path + " is damaged: records end early");
+        for (std::uint64_t r = lo; r <= hi; ++r) {
+            const std::string_view record(chunk.data() + std::size_t(r - lo) * header.recordLength,
+                                          header.recordLength);
+            if (record[0] == detail::kDeletedFlag)
+                continue;
+            // A visitor may return false to stop the walk.
+            if constexpr (std::is_same_v<decltype(visit(record, std::uint32_t(r))), bool>) {
+                if (!visit(record, std::uint32_t(r)))
+                    return;
+            } else {
+                visit(record, std::uint32_t(r));
+            }
+        }
+    }
+}
+
+std::vector<IndexEntry> Table::Impl::entriesFor(int tagIndex) const
+{
+    std::vector<IndexEntry> entries;
+    forEachLiveRecord([&](std::string_view record, std::uint32_t number) {
+        entries.push_back({keyOf(record, number, tagIndex, nullptr), number});
+    });
+    return entries;
+}
+
+void Table::Impl::rebuildTags()
+{
+    // Under the index's write lock; one tag at a time keeps memory low.
+    refreshCount();
+    for (std::size_t t = 0; t < tagDefs.size(); ++t)
+        indexFile->rebuildTag(int(t), entriesFor(int(t)));
+}
+
+Table::Impl::Span Table::Impl::span() const
+{
+    const std::uint64_t size = indexFile->size(tag);
+    if (!ranged)
+        return {0, size};
+    const std::size_t length = tagDefs[std::size_t(tag)].keyLength;
+    const std::string_view low = std::string_view(rangeLow).substr(0, length);
+    const std::string_view high = std::string_view(rangeHigh).substr(0, length);
+    return {indexFile->keyLowerRank(tag, low), indexFile->keyUpperRank(tag, high)};
+}
+
+bool Table::Impl::settleOnRank(std::uint64_t rank)
+{
+    const IndexEntry entry = indexFile->entryAt(tag, rank);
+    std::string bytes;
+    readRecord(entry.recno, bytes);
+    if (bytes[0] == detail::kDeletedFlag)
+        throw DamagedFile("The index of " + path + " is damaged: tag " + tagName + " lists deleted record "
+                          + std::to_string(entry.recno));
+    buffer = std::move(bytes);
+    recno = entry.recno;
+    currentKey = entry.key;
+    atEof = atBof = false;
+    return true;
+}
+
+std::uint64_t Table::Impl::currentRank(bool& present) const
+{
+    const std::uint64_t rank = indexFile->lowerRank(tag, currentKey, recno);
+    present = false;
+    if (rank < indexFile->size(tag)) {
+        const IndexEntry entry = indexFile->entryAt(tag, rank);
+        present = entry.recno == recno && entry.key == currentKey;
+    }
+    return rank;
+}
+
+void Table::Impl::tagFirst()
+{
+    const auto lock = readIndex();
+    const Span s = span();
+    if (s.lo >= s.hi) {
+        settleOn(0);
+        return;
+    }
+    settleOnRank(descending() ? s.hi - 1 : s.lo);
+}
+
+void Table::Impl::tagLast()
+{
+    const auto lock = readIndex();
+    const Span s = span();
+    if (s.lo >= s.hi) {
+        settleOn(0);
+        return;
+    }
+    settleOnRank(descending() ? s.lo : s.hi - 1);
+}
+
+void Table::Impl::tagStep(bool forward)
+{
+    const auto lock = readIndex();
+    const Span s = span();
+    bool present = false;
+    const std::uint64_t rank = currentRank(present);
+    // Up the ranks: the next entry after the current one (or the one that
+    // took its place when it has gone); down: the entry before it.
+    const bool up = forward != descending();
+    std::optional<std::uint64_t> target;
+    if (up)
+        target = present ? rank + 1 : rank;
+    else if (rank > 0)
+        target = rank - 1;
+    if (!target || !s.contains(*target)) {
+        (forward ? atEof : atBof) = true;
+        return;
+    }
+    settleOnRank(*target);
+}
+
+std::int64_t Table::Impl::tagMoveBy(std::int64_t count)
+{
+    if (count == 0)
+        return 0;
+    const bool forward = count > 0;
+    if ((forward && atEof) || (!forward && atBof))
+        return 0;
+    tagStep(forward);
+    if ((forward && atEof) || (!forward && atBof))
+        return 0;
+    // The rest by rank arithmetic, without walking.
+    const auto lock = readIndex();
+    const Span s = span();
+    bool present = false;
+    const std::uint64_t rank = currentRank(present);
+    const bool up = forward != descending();
+    const std::uint64_t remaining = std::uint64_t(forward ? count : -count) - 1;
+    const std::uint64_t room = up ? s.hi - 1 - rank : rank - s.lo;
+    const std::uint64_t steps = std::min(remaining, room);
+    if (steps > 0)
+        settleOnRank(up ? rank + steps : rank - steps);
+    if (steps < remaining)
+        (forward ? atEof : atBof) = true;
+    const std::int64_t moved = std::int64_t(steps) + 1;
+    return forward ? moved : -moved;
+}
+
+void Table::Impl::goFirst()
+{
+    refreshCount();
+    if (tag >= 0)
+        tagFirst();
+    else
+        settleOn(findLive(1, +1));
+}
+
+void Table::Impl::goLast()
+{
+    refreshCount();
+    if (tag >= 0)
+        tagLast();
+    else
+        settleOn(findLive(header.recordCount, -1));
+}
+
+void Table::Impl::goNext()
+{
+    refreshCount();
+    if (atEof)
+        return;
+    if (recno == 0) {
+        atEof = true;
+        return;
+    }
+    if (tag >= 0) {
+        tagStep(true);
+        return;
+    }
+    const std::uint32_t found = findLive(std::int64_t(recno) + 1, +1);
+    if (found == 0)
+        atEof = true;
+    else
+        settleOn(found);
+}
+
+void Table::Impl::goPrior()
+{
+    refreshCount();
+    if (atBof)
+        return;
+    if (recno == 0) {
+        atBof = true;
+        return;
+    }
+    if (tag >= 0) {
+        tagStep(false);
+        return;
+    }
+    const std::uint32_t found = findLive(std::int64_t(recno) - 1, -1);
+    if (found == 0)
+        atBof = true;
+    else
+        settleOn(found);
+}
+
 void Table::Impl::postInsert()
 {
-    if (!dbf.lockWithin(kLockBase, 1, LockKind::Exclusive, kAppendPatience))
-        throw TableInUse("The table " + path + " is busy: cannot add a record");
-    RangeLock headerLock(dbf, kLockBase, 1);
+    RangeLock headerLock;
+    if (!inBatch) {
+        if (!dbf.lockWithin(kLockBase, 1, LockKind::Exclusive, kAppendPatience))
+            throw TableInUse("The table " + path + " is busy: cannot add a record");
+        headerLock = RangeLock(dbf, kLockBase, 1);
+    }
     refreshCount();
-    writePendingMemos();
     const std::uint32_t number = header.recordCount + 1;
-    // The record goes to disk before the header counts it, so a crash never
-    // leaves a header that claims a record that is not whole.
-    std::string bytes = buffer;
-    bytes.push_back(detail::kEndOfFile);
-    dbf.writeAt(header.recordOffset(number), bytes);
-    dbf.writeAt(1, detail::countAndDate(number));
-    header.recordCount = number;
+    // The index batch marks the index dirty on disk before the table
+    // changes, so a crash in between makes the next user rebuild it.
+    auto indexLock = writeIndex();
+    std::vector<std::string> keys;
+    if (indexLock) {
+        keys = keysOf(buffer, number, &pendingMemos);
+        for (std::size_t t = 0; t < keys.size(); ++t)
+            indexFile->insert(int(t), keys[t], number);
+    }
+    writePendingMemos();
+    if (inBatch) {
+        if (appendBuffer.empty())
+            appendFirst = number;
+        appendBuffer.append(buffer);
+        header.recordCount = number;
+        if (appendBuffer.size() >= kScanChunk)
+            flushAppends();
+    } else {
+        // The record goes to disk before the header counts it, so a crash
+        // never leaves a header that claims a record that is not whole.
+        std::string bytes = buffer;
+        bytes.push_back(detail::kEndOfFile);
+        dbf.writeAt(header.recordOffset(number), bytes);
+        dbf.writeAt(1, detail::countAndDate(number));
+        header.recordCount = number;
+    }
+    if (indexLock)
+        indexLock->commit();
     recno = number;
+    currentKey = tag >= 0 ? keys[std::size_t(tag)] : std::string();
     atEof = atBof = false;
 }
 
 void Table::Impl::postEdit()
 {
+    auto indexLock = writeIndex();
+    std::vector<std::string> keys;
+    if (indexLock) {
+        const std::vector<std::string> oldKeys = keysOf(original, recno, nullptr);
+        keys = keysOf(buffer, recno, &pendingMemos);
+        for (std::size_t t = 0; t < keys.size(); ++t) {
+            if (keys[t] == oldKeys[t])
+                continue; // only keys that changed are touched
+            indexFile->erase(int(t), oldKeys[t], recno);
+            indexFile->insert(int(t), keys[t], recno);
+        }
+    }
     writePendingMemos();
     dbf.writeAt(header.recordOffset(recno), buffer);
+    if (indexLock)
+        indexLock->commit();
+    if (tag >= 0)
+        currentKey = keys[std::size_t(tag)];
 }
-
-// ---------------------------------------------------------------------------
 
 Table::Table() : impl_(std::make_unique<Impl>()) {}
 
@@ -467,6 +945,7 @@ void Table::copy(const std::string& source, const std::string& dest)
         throw TableInUse("The table " + source + " is busy");
     RangeLock headerLock(src.dbf, kLockBase, 1);
     src.refreshCount();
+    const auto indexLock = src.indexFile ? src.readIndex() : std::nullopt;
 
     struct Piece { const PosixFile* from; std::uint64_t length; std::string target; };
     std::vector<Piece> pieces;
@@ -534,6 +1013,14 @@ void Table::open(const std::string& path, OpenMode mode)
 {
     close();
     impl_->openFiles(path, mode);
+    try {
+        impl_->loadIndex();
+    } catch (...) {
+        impl_->dbf.close();
+        impl_->memo.reset();
+        impl_->open = false;
+        throw;
+    }
     first();
 }
 
@@ -542,6 +1029,13 @@ void Table::close()
     Impl& d = *impl_;
     if (!d.open)
         return;
+    if (d.inBatch) {
+        // Closing inside a batch keeps what was posted; the index batch is
+        // dropped, so the next user rebuilds the tags.
+        d.endBatchWrites();
+        d.batchIndexLock.reset();
+        d.batchBroken = true;
+    }
     if (d.state != EditState::Browse) {
         try {
             post();
@@ -580,8 +1074,7 @@ void Table::first()
     d.requireOpen();
     if (d.state != EditState::Browse)
         post();
-    d.refreshCount();
-    d.settleOn(d.findLive(1, +1));
+    d.goFirst();
 }
 
 void Table::last()
@@ -590,8 +1083,7 @@ void Table::last()
     d.requireOpen();
     if (d.state != EditState::Browse)
         post();
-    d.refreshCount();
-    d.settleOn(d.findLive(d.header.recordCount, -1));
+    d.goLast();
 }
 
 void Table::next()
@@ -600,15 +1092,7 @@ void Table::next()
     d.requireOpen();
     if (d.state != EditState::Browse)
         post();
-    d.refreshCount();
-    if (d.atEof)
-        return;
-    const std::uint32_t found = d.recno == 0 ? 0 : d.findLive(std::int64_t(d.recno) + 1, +1);
-    if (found == 0) {
-        d.atEof = true;
-        return;
-    }
-    d.settleOn(found);
+    d.goNext();
 }
 
 void Table::prior()
@@ -617,28 +1101,28 @@ void Table::prior()
     d.requireOpen();
     if (d.state != EditState::Browse)
         post();
-    d.refreshCount();
-    if (d.atBof)
-        return;
-    const std::uint32_t found = d.recno == 0 ? 0 : d.findLive(std::int64_t(d.recno) - 1, -1);
-    if (found == 0) {
-        d.atBof = true;
-        return;
-    }
-    d.settleOn(found);
+    d.goPrior();
 }
 
 std::int64_t Table::moveBy(std::int64_t count)
 {
+    Impl& d = *impl_;
+    d.requireOpen();
+    if (d.state != EditState::Browse)
+        post();
+    if (d.tag >= 0) {
+        d.refreshCount();
+        return d.recno == 0 ? 0 : d.tagMoveBy(count);
+    }
     std::int64_t moved = 0;
-    for (; count > 0 && !eof(); --count) {
-        next();
-        if (!eof())
+    for (; count > 0 && !d.atEof; --count) {
+        d.goNext();
+        if (!d.atEof)
             ++moved;
     }
-    for (; count < 0 && !bof(); ++count) {
-        prior();
-        if (!bof())
+    for (; count < 0 && !d.atBof; ++count) {
+        d.goPrior();
+        if (!d.atBof)
             --moved;
     }
     return moved;
@@ -647,11 +1131,43 @@ std::int64_t Table::moveBy(std::int64_t count)
 bool Table::eof() const { return impl_->atEof; }
 bool Table::bof() const { return impl_->atBof; }
 
+void Table::scan(const std::function<bool(Table&)>& visit)
+{
+    Impl& d = *impl_;
+    d.requireOpen();
+    if (d.state != EditState::Browse)
+        post();
+    d.refreshCount();
+    bool stopped = false;
+    try {
+        d.forEachLiveRecord([&](std::string_view record, std::uint32_t number) {
+            d.buffer.assign(record);
+            d.recno = number;
+            d.atEof = d.atBof = false;
+            d.currentKey.clear();
+            stopped = !visit(*this);
+            return !stopped;
+        });
+    } catch (...) {
+        d.settleOn(0);
+        throw;
+    }
+    if (!stopped)
+        d.settleOn(0); // like walking off the end
+    else if (d.tag >= 0)
+        d.currentKey = d.keyOf(d.buffer, d.recno, d.tag, nullptr);
+}
+
 std::uint64_t Table::recordCount()
 {
     Impl& d = *impl_;
     d.requireOpen();
     d.refreshCount();
+    if (d.tag >= 0) {
+        const auto lock = d.readIndex();
+        const Impl::Span s = d.span();
+        return s.hi > s.lo ? s.hi - s.lo : 0;
+    }
     return d.countLive();
 }
 
@@ -677,6 +1193,7 @@ void Table::gotoRecNo(std::uint32_t recno)
     d.buffer = std::move(bytes);
     d.recno = recno;
     d.atEof = d.atBof = false;
+    d.currentKey = d.tag >= 0 ? d.keyOf(d.buffer, recno, d.tag, nullptr) : std::string();
 }
 
 // --- editing ---
@@ -714,7 +1231,8 @@ void Table::edit()
         d.readRecord(d.recno, fresh);
         if (fresh[0] == detail::kDeletedFlag)
             throw RecordDeleted("Record " + std::to_string(d.recno) + " of " + d.path + " was deleted");
-        d.buffer = std::move(fresh);
+        d.buffer = fresh;
+        d.original = std::move(fresh);
     } catch (...) {
         d.releaseRecordLock();
         throw;
@@ -728,12 +1246,19 @@ void Table::post()
     Impl& d = *impl_;
     d.requireOpen();
     d.requireEditing();
-    if (d.beforePost)
-        d.beforePost(*this);
-    if (d.state == EditState::Insert)
-        d.postInsert();
-    else
-        d.postEdit();
+    try {
+        if (d.beforePost)
+            d.beforePost(*this);
+        if (d.state == EditState::Insert)
+            d.postInsert();
+        else
+            d.postEdit();
+    } catch (...) {
+        // Inside a batch a half-done change must not be committed with it.
+        if (d.inBatch)
+            d.batchBroken = true;
+        throw;
+    }
     d.releaseRecordLock();
     d.state = EditState::Browse;
 }
@@ -769,9 +1294,21 @@ void Table::deleteRecord()
     if (lockedHere)
         d.lockRecord(d.recno);
     try {
+        auto indexLock = d.writeIndex();
+        std::string onDisk;
+        d.readRecord(d.recno, onDisk);
+        if (indexLock) {
+            const std::vector<std::string> keys = d.keysOf(onDisk, d.recno, nullptr);
+            for (std::size_t t = 0; t < keys.size(); ++t)
+                d.indexFile->erase(int(t), keys[t], d.recno);
+        }
         const char flag = detail::kDeletedFlag;
         d.dbf.writeAt(d.header.recordOffset(d.recno), &flag, 1);
+        if (indexLock)
+            indexLock->commit();
     } catch (...) {
+        if (d.inBatch)
+            d.batchBroken = true;
         if (lockedHere)
             d.releaseRecordLock();
         throw;
@@ -780,7 +1317,19 @@ void Table::deleteRecord()
     d.state = EditState::Browse;
     d.releaseRecordLock();
     // Like other engines, the cursor moves on to the next record (or the
-    // previous one at the end).
+    // previous one when the deleted record was the last).
+    if (d.tag >= 0) {
+        d.atEof = d.atBof = false;
+        d.goNext();
+        if (d.atEof) {
+            d.atEof = false;
+            d.goPrior();
+            d.atEof = true;
+            if (d.atBof)
+                d.settleOn(0);
+        }
+        return;
+    }
     const std::uint32_t deleted = d.recno;
     d.refreshCount();
     std::uint32_t found = d.findLive(std::int64_t(deleted) + 1, +1);
@@ -1022,6 +1571,7 @@ void Table::empty()
         const char nextFree[4] = {1, 0, 0, 0};
         memoFile.writeAt(0, nextFree, 4);
     }
+    regenerateIndexes();
     d.settleOn(0);
 }
 
@@ -1092,7 +1642,278 @@ void Table::pack()
     }
     packed.renamedTo(d.path);
     d.dbf = std::move(packed);
+    regenerateIndexes();
     first();
+}
+
+} // namespace dbase
+
+namespace dbase {
+
+// --- index tags ---
+
+std::vector<TagDef> Table::indexTags() const
+{
+    impl_->requireOpen();
+    return impl_->tagDefs;
+}
+
+void Table::addIndex(const std::string& name, const std::string& expression, bool descending)
+{
+    Impl& d = *impl_;
+    d.requireExclusive("Adding an index tag");
+    if (d.state != EditState::Browse)
+        post();
+    const Expression compiled = Expression::compile(expression, d.header.fields);
+    const std::string indexPath = companionPath(d.path, ".mdx");
+    if (!d.indexFile) {
+        IndexFile::create(indexPath);
+        d.indexFile = std::make_unique<IndexFile>(indexPath);
+    }
+    const TagDef def {name, expression, descending, static_cast<std::uint16_t>(compiled.keyLength())};
+    auto lock = d.indexFile->lockForWrite();
+    if (d.indexFile->isDirty())
+        d.rebuildTags();
+    d.refreshCount();
+    d.tagExpressions.push_back(compiled);
+    try {
+        d.indexFile->addTag(def, d.entriesFor(int(d.tagExpressions.size()) - 1));
+        lock.commit();
+    } catch (...) {
+        d.tagExpressions.pop_back();
+        throw;
+    }
+    d.tagDefs = d.indexFile->tags();
+    d.compileTags();
+    if (d.tag >= 0) // positions may have moved
+        d.tag = d.indexFile->findTag(d.tagName);
+}
+
+void Table::deleteIndex(const std::string& name)
+{
+    Impl& d = *impl_;
+    d.requireExclusive("Deleting an index tag");
+    if (!d.indexFile || d.indexFile->findTag(name) < 0)
+        throw UsageError("The table " + d.path + " has no index tag " + name);
+    auto lock = d.indexFile->lockForWrite();
+    d.indexFile->dropTag(name);
+    lock.commit();
+    d.tagDefs = d.indexFile->tags();
+    d.compileTags();
+    d.tag = d.tagName.empty() ? -1 : d.indexFile->findTag(d.tagName);
+    if (d.tag < 0)
+        d.tagName.clear();
+}
+
+void Table::setIndex(const std::string& name)
+{
+    Impl& d = *impl_;
+    d.requireOpen();
+    if (d.state != EditState::Browse)
+        post();
+    if (name.empty()) {
+        d.tag = -1;
+        d.tagName.clear();
+    } else {
+        const int found = d.indexFile ? d.indexFile->findTag(name) : -1;
+        if (found < 0)
+            throw UsageError("The table " + d.path + " has no index tag " + name);
+        d.tag = found;
+        d.tagName = d.tagDefs[std::size_t(found)].name;
+    }
+    d.ranged = false;
+    d.goFirst();
+}
+
+const std::string& Table::indexName() const { return impl_->tagName; }
+
+void Table::setRange(std::string_view low, std::string_view high)
+{
+    Impl& d = *impl_;
+    d.requireOpen();
+    if (d.tag < 0)
+        throw UsageError("A range needs an index tag on " + d.path);
+    if (d.state != EditState::Browse)
+        post();
+    d.rangeLow = std::string(std::min(low, high));
+    d.rangeHigh = std::string(std::max(low, high));
+    d.ranged = true;
+    d.goFirst();
+}
+
+void Table::cancelRange()
+{
+    Impl& d = *impl_;
+    d.requireOpen();
+    if (d.state != EditState::Browse)
+        post();
+    d.ranged = false;
+    d.goFirst();
+}
+
+bool Table::findKey(std::string_view key)
+{
+    Impl& d = *impl_;
+    d.requireOpen();
+    if (d.tag < 0)
+        throw UsageError("Finding a key needs an index tag on " + d.path);
+    if (d.state != EditState::Browse)
+        post();
+    d.refreshCount();
+    std::string padded(key.substr(0, d.tagDefs[std::size_t(d.tag)].keyLength));
+    padded.resize(d.tagDefs[std::size_t(d.tag)].keyLength, ' ');
+    const auto lock = d.readIndex();
+    const Impl::Span s = d.span();
+    const std::uint64_t rank = d.indexFile->keyLowerRank(d.tag, padded);
+    if (!s.contains(rank) || d.indexFile->entryAt(d.tag, rank).key != padded)
+        return false;
+    return d.settleOnRank(rank);
+}
+
+std::string Table::keyFor(const std::vector<std::pair<int, std::string>>& values) const
+{
+    const Impl& d = *impl_;
+    d.requireOpen();
+    if (d.tag < 0)
+        throw UsageError("A key needs an index tag on " + d.path);
+    // A scratch handle state: a blank record in insert state takes the
+    // values exactly as setString() stores them.
+    Table& self = const_cast<Table&>(*this);
+    Impl& w = *self.impl_;
+    const std::string savedBuffer = w.buffer;
+    const auto savedPending = w.pendingMemos;
+    const EditState savedState = w.state;
+    w.buffer.assign(w.header.recordLength, ' ');
+    w.pendingMemos.clear();
+    w.state = EditState::Insert;
+    std::string key;
+    try {
+        for (const auto& [field, value] : values)
+            self.setString(field, value);
+        key = w.keyOf(w.buffer, 0, w.tag, &w.pendingMemos);
+    } catch (...) {
+        w.buffer = savedBuffer;
+        w.pendingMemos = savedPending;
+        w.state = savedState;
+        throw;
+    }
+    w.buffer = savedBuffer;
+    w.pendingMemos = savedPending;
+    w.state = savedState;
+    return key;
+}
+
+std::string Table::currentKey() const { return impl_->currentKey; }
+
+void Table::regenerateIndexes()
+{
+    Impl& d = *impl_;
+    d.requireExclusive("Rebuilding the index");
+    if (!d.hasTags())
+        return;
+    auto lock = d.indexFile->lockForWrite();
+    d.rebuildTags();
+    lock.commit();
+}
+
+void Table::verifyIndexes()
+{
+    Impl& d = *impl_;
+    d.requireOpen();
+    if (!d.hasTags())
+        return;
+    d.refreshCount();
+    const auto lock = d.readIndex();
+    std::uint64_t live = 0;
+    d.forEachLiveRecord([&](std::string_view, std::uint32_t) { ++live; });
+    for (std::size_t t = 0; t < d.tagDefs.size(); ++t) {
+        const int tagIndex = int(t);
+        const std::string& name = d.tagDefs[t].name;
+        d.indexFile->verify(tagIndex);
+        if (d.indexFile->size(tagIndex) != live)
+            throw DamagedFile("Index tag " + name + " holds " + std::to_string(d.indexFile->size(tagIndex))
+                              + " keys for " + std::to_string(live) + " records");
+        d.forEachLiveRecord([&](std::string_view record, std::uint32_t number) {
+            const std::string key = d.keyOf(record, number, tagIndex, nullptr);
+            const std::uint64_t rank = d.indexFile->lowerRank(tagIndex, key, number);
+            if (rank >= d.indexFile->size(tagIndex)) {
+                throw DamagedFile("Index tag " + name + " lacks record " + std::to_string(number));
+            }
+            const IndexEntry entry = d.indexFile->entryAt(tagIndex, rank);
+            if (entry.recno != number || entry.key != key)
+                throw DamagedFile("Index tag " + name + " lacks the key of record " + std::to_string(number));
+        });
+    }
+}
+
+Table::Batch::Batch(Table& table) : table_(table)
+{
+    Impl& d = *table.impl_;
+    d.requireOpen();
+    if (d.inBatch)
+        throw UsageError("A batch is already running on " + d.path);
+    if (!d.dbf.lockWithin(kLockBase, 1, LockKind::Exclusive, kAppendPatience))
+        throw TableInUse("The table " + d.path + " is busy");
+    try {
+        d.refreshCount();
+        if (d.hasTags()) {
+            d.batchIndexLock.emplace(d.indexFile->lockForWrite());
+            if (d.indexFile->isDirty())
+                d.rebuildTags();
+        }
+        if (d.memo)
+            d.memo->beginBatch();
+    } catch (...) {
+        d.batchIndexLock.reset();
+        d.dbf.unlock(kLockBase, 1);
+        throw;
+    }
+    d.inBatch = true;
+    d.batchBroken = false;
+}
+
+// Writes what the batch holds: memos before the records that point at them.
+void Table::Impl::endBatchWrites()
+{
+    inBatch = false;
+    if (memo)
+        memo->endBatch();
+    flushAppends();
+}
+
+Table::Batch::~Batch()
+{
+    if (done_)
+        return;
+    Impl& d = *table_.impl_;
+    try {
+        d.endBatchWrites(); // records already posted are kept
+    } catch (...) {
+        // Destructors do not throw; the index below stays marked for rebuilding.
+    }
+    d.batchIndexLock.reset(); // not committed: the index stays marked for rebuilding
+    if (d.dbf.isOpen())
+        d.dbf.unlock(kLockBase, 1);
+}
+
+void Table::Batch::commit()
+{
+    Impl& d = *table_.impl_;
+    done_ = true;
+    try {
+        d.endBatchWrites();
+    } catch (...) {
+        d.batchIndexLock.reset();
+        d.dbf.unlock(kLockBase, 1);
+        throw;
+    }
+    const bool broken = d.batchBroken;
+    if (d.batchIndexLock && !broken)
+        d.batchIndexLock->commit();
+    d.batchIndexLock.reset();
+    d.dbf.unlock(kLockBase, 1);
+    if (broken)
+        throw DamagedFile("A change in the batch on " + d.path + " failed; the index is rebuilt on next use");
 }
 
 } // namespace dbase

@@ -357,17 +357,21 @@ TEST_F(TableTest, CopyTakesMemoAndIndexFilesFoundIgnoringCase)
 {
     {
         Table table;
-        table.open(path);
+        table.open(path, OpenMode::Exclusive);
         table.append();
         table.setMemoLines(kDescr, {"memo travels along"});
         table.post();
+        table.addIndex("BYTITLE", "TITLE");
     }
-    writeBytes(dir.file("SITES.MDX"), "index bytes");
+    // Index files made elsewhere may be named in upper case.
+    std::filesystem::rename(dir.file("sites.mdx"), dir.file("SITES.MDX"));
     Table::copy(path, dir.file("other.dbf"));
-    EXPECT_EQ(readBytes(dir.file("other.mdx")), "index bytes");
+    EXPECT_EQ(readBytes(dir.file("other.mdx")), readBytes(dir.file("SITES.MDX")));
     Table copy;
     copy.open(dir.file("other.dbf"));
     EXPECT_EQ(copy.memoLines(kDescr), std::vector<std::string>{"memo travels along"});
+    ASSERT_EQ(copy.indexTags().size(), 1u);
+    EXPECT_NO_THROW(copy.setIndex("BYTITLE"));
 }
 
 TEST_F(TableTest, PackDropsDeletedRecords)

@@ -174,7 +174,7 @@ class NkdbTest(unittest.TestCase):
 
     def test_killed_writer_leaves_a_readable_table(self):
         writer = subprocess.Popen([NKDB, "fill", self.data, "200000", "--seed", "4"])
-        time.sleep(random.uniform(0.3, 1.5))
+        time.sleep(random.uniform(0.05, 0.4))
         writer.send_signal(signal.SIGKILL)
         writer.wait()
         count = self.compare_with_dbfread(self.data)

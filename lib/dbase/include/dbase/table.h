@@ -8,6 +8,7 @@
 // range. Record numbers (bookmarks) are physical, counted from 1.
 
 #include "dbase/field.h"
+#include "dbase/index_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,12 @@ public:
     // deleted or does not exist.
     void gotoRecNo(std::uint32_t recno);
 
+    // Visits every record that is not deleted, in natural order, reading
+    // the file in large chunks: the fast way to search or export a whole
+    // table. The table is positioned on each record in turn (fields read as
+    // usual); visit returns false to stop there. Not while editing.
+    void scan(const std::function<bool(Table&)>& visit);
+
     // --- Editing ---
     EditState state() const;
     // Starts a new blank record (Insert state) and fires the after-insert
@@ -130,6 +137,51 @@ public:
     void clear(int field);
     // The field's bytes exactly as in the .dbf record.
     std::string_view raw(int field) const;
+
+    // --- Index tags of the production index ---
+    // Tag definitions in order of creation (empty without an index file).
+    std::vector<TagDef> indexTags() const;
+    // Builds a new tag from every record (exclusive open). ExpressionError
+    // for a bad expression, UsageError for a 48th tag or a name in use.
+    void addIndex(const std::string& name, const std::string& expression, bool descending = false);
+    void deleteIndex(const std::string& name); // exclusive open
+    // Orders the cursor by a tag ("" for natural order) and goes to the
+    // first record; cancels the range. UsageError for an unknown tag.
+    void setIndex(const std::string& name);
+    const std::string& indexName() const;
+    // Restricts the cursor to keys from low to high, both key prefixes and
+    // inclusive, whatever their order; goes to the first record.
+    void setRange(std::string_view low, std::string_view high);
+    void cancelRange();
+    // Goes to the first record whose key equals key (padded with spaces);
+    // false, without moving, when there is none in the range.
+    bool findKey(std::string_view key);
+    // The current tag's key for a record holding these values (field
+    // position -> value as setString() takes it), other fields blank.
+    std::string keyFor(const std::vector<std::pair<int, std::string>>& values) const;
+    // The current record's key in the current tag.
+    std::string currentKey() const;
+    // Rebuilds every tag from the records (exclusive open).
+    void regenerateIndexes();
+    // Checks every tag against the records; throws DamagedFile saying what
+    // differs.
+    void verifyIndexes();
+
+    // Holds the table's append lock and one index batch across many
+    // appends and edits, so bulk loads do not pay for locking every record.
+    // Other handles wait until it ends.
+    class Batch {
+    public:
+        explicit Batch(Table& table);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void commit();
+
+    private:
+        Table& table_;
+        bool done_ = false;
+    };
 
     // --- Maintenance on an exclusive open ---
     // Removes every record (the files shrink to their headers).
