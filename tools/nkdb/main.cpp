@@ -400,6 +400,93 @@ int cmdSet(const Args& args)
     return kOk;
 }
 
+std::string unescapeValue(const std::string& value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        default: out += value[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitTabs(const std::string& line)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        parts.push_back(line.substr(start, tab - start));
+    parts.push_back(line.substr(start));
+    return parts;
+}
+
+std::istream& inputOf(const Args& args, std::size_t at, std::ifstream& file)
+{
+    if (args.count() <= at || args.at(at) == "-")
+        return std::cin;
+    file.open(args.at(at), std::ios::binary);
+    if (!file)
+        throw dbase::FileMissing("Cannot read " + args.at(at));
+    return file;
+}
+
+// Lines of tab-separated values (escaped as dump writes them) under a first
+// line naming the fields.
+int cmdLoad(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    std::ifstream file;
+    std::istream& in = inputOf(args, 1, file);
+    std::string line;
+    if (!std::getline(in, line))
+        return kOk;
+    std::vector<int> fields;
+    for (const std::string& name : splitTabs(line))
+        fields.push_back(fieldOf(table, name));
+    Table::Batch batch(table);
+    while (std::getline(in, line)) {
+        const std::vector<std::string> values = splitTabs(line);
+        table.append();
+        for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i)
+            table.setString(fields[i], unescapeValue(values[i]));
+        table.post();
+    }
+    batch.commit();
+    return kOk;
+}
+
+// Lines "RECNO<tab>FIELD=VALUE<tab>...": one edit each, as `set` does.
+int cmdUpdate(const Args& args)
+{
+    Table table;
+    table.open(args.at(0));
+    std::ifstream file;
+    std::istream& in = inputOf(args, 1, file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> parts = splitTabs(line);
+        gotoPhysical(table, parts[0]);
+        table.edit();
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            const auto equals = parts[i].find('=');
+            if (equals == std::string::npos)
+                throw UsageFault("expected FIELD=VALUE: " + parts[i]);
+            table.setString(fieldOf(table, parts[i].substr(0, equals)), unescapeValue(parts[i].substr(equals + 1)));
+        }
+        table.post();
+    }
+    return kOk;
+}
+
 int cmdDelete(const Args& args)
 {
     Table table;
@@ -518,6 +605,8 @@ const std::vector<Command>& commands()
         {"get", "TABLE RECNO FIELD", "print one field of a record (RECNO is the physical record number)", cmdGet},
         {"set", "TABLE RECNO FIELD=VALUE ...", "change fields of a record (fails while it is locked)", cmdSet},
         {"delete", "TABLE RECNO", "delete a record", cmdDelete},
+        {"load", "TABLE [FILE]", "append records from tab-separated lines (first line: field names; - or none: stdin)", cmdLoad},
+        {"update", "TABLE [FILE]", "edit records from lines RECNO<tab>FIELD=VALUE<tab>...", cmdUpdate},
         {"put-blob", "TABLE RECNO FIELD FILE", "store a file's bytes in a memo or picture field", cmdPutBlob},
         {"get-blob", "TABLE RECNO FIELD FILE", "write a memo or picture field's bytes to a file", cmdGetBlob},
         {"lock", "TABLE RECNO --hold SECONDS", "hold a record's lock (prints \"holding\" once it has it)", cmdLock},

@@ -389,11 +389,23 @@ public:
     {
         if (appendBuffer.empty())
             return;
-        std::string bytes = std::move(appendBuffer);
+        const std::string bytes = std::move(appendBuffer);
         appendBuffer.clear();
-        bytes.push_back(detail::kEndOfFile);
-        dbf.writeAt(header.recordOffset(appendFirst), bytes);
-        dbf.writeAt(1, detail::countAndDate(header.recordCount));
+        writeAppended(appendFirst, bytes, header.recordCount);
+    }
+
+    // Adds whole records at the end so that no reader ever sees a record
+    // that is not whole: first everything but the first byte, which still
+    // holds the old end marker that readers scanning the file stop at; then
+    // the header's count; then that byte.
+    void writeAppended(std::uint32_t firstRecno, const std::string& records, std::uint32_t newCount) const
+    {
+        const std::uint64_t at = header.recordOffset(firstRecno);
+        std::string tail = records.substr(1);
+        tail.push_back(detail::kEndOfFile);
+        dbf.writeAt(at + 1, tail);
+        dbf.writeAt(1, detail::countAndDate(newCount));
+        dbf.writeAt(at, records.data(), 1);
     }
 
     bool hasTags() const { return indexFile && !tagDefs.empty(); }
@@ -469,6 +481,20 @@ void Table::Impl::openFiles(const std::string& tablePath, OpenMode openMode)
         char first[4];
         if (memoFile->file().readAt(0, first, 4) != 4)
             throw DamagedFile("The memo file " + memoPath + " is damaged: its header is cut short");
+    }
+
+    // Records a writer left beyond the count when it died are not part of
+    // the table; cut them off (only while nobody appends) so that readers
+    // scanning to the end marker do not see them either.
+    if (file.writable() && file.size() > needed + 1 && file.tryLock(kLockBase, 1, LockKind::Exclusive)) {
+        RangeLock appendLock(file, kLockBase, 1);
+        char count[4];
+        if (file.readAt(detail::kRecordCountOffset, count, 4) == 4
+            && std::memcmp(count, bytes.data() + detail::kRecordCountOffset, 4) == 0) {
+            file.truncate(needed);
+            const char end = detail::kEndOfFile;
+            file.writeAt(needed, &end, 1);
+        }
     }
 
     path = tablePath;
@@ -856,12 +882,7 @@ void Table::Impl::postInsert()
         if (appendBuffer.size() >= kScanChunk)
             flushAppends();
     } else {
-        // The record goes to disk before the header counts it, so a crash
-        // never leaves a header that claims a record that is not whole.
-        std::string bytes = buffer;
-        bytes.push_back(detail::kEndOfFile);
-        dbf.writeAt(header.recordOffset(number), bytes);
-        dbf.writeAt(1, detail::countAndDate(number));
+        writeAppended(number, buffer, number);
         header.recordCount = number;
     }
     if (indexLock)
@@ -1344,9 +1365,12 @@ void Table::flush()
 {
     Impl& d = *impl_;
     d.requireOpen();
+    d.flushAppends();
     d.dbf.sync();
     if (d.memo)
         d.memo->sync();
+    if (d.indexFile)
+        d.indexFile->flush();
 }
 
 void Table::setAfterInsert(Handler handler) { impl_->afterInsert = std::move(handler); }
