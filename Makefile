@@ -33,7 +33,10 @@ test-asan: setup
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(CTEST_JOBS) -L fuzz --timeout 300
 
+# Figures, not tests: the engine against sqlite3 at 100,000 and 1,000,000
+# records, then the micro-benchmarks.
 bench: build
+	$(BUILD_DIR)/tools/nkdb/nkdb bench
 	@for b in $(BUILD_DIR)/bench/*/nk_bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
