@@ -1089,48 +1089,45 @@ int Table::fieldIndex(std::string_view name) const { return findField(impl_->hea
 
 // --- cursor ---
 
+void Table::postPending()
+{
+    impl_->requireOpen();
+    if (impl_->state != EditState::Browse)
+        post();
+}
+
 void Table::first()
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     d.goFirst();
 }
 
 void Table::last()
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     d.goLast();
 }
 
 void Table::next()
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     d.goNext();
 }
 
 void Table::prior()
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     d.goPrior();
 }
 
 std::int64_t Table::moveBy(std::int64_t count)
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     if (d.tag >= 0) {
         d.refreshCount();
         return d.recno == 0 ? 0 : d.tagMoveBy(count);
@@ -1155,9 +1152,7 @@ bool Table::bof() const { return impl_->atBof; }
 void Table::scan(const std::function<bool(Table&)>& visit)
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     d.refreshCount();
     bool stopped = false;
     try {
@@ -1201,9 +1196,7 @@ std::uint32_t Table::recNo() const
 void Table::gotoRecNo(std::uint32_t recno)
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     d.refreshCount();
     if (recno == 0 || recno > d.header.recordCount)
         throw RecordDeleted("There is no record " + std::to_string(recno) + " in " + d.path);
@@ -1732,9 +1725,7 @@ void Table::deleteIndex(const std::string& name)
 void Table::setIndex(const std::string& name)
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     if (name.empty()) {
         d.tag = -1;
         d.tagName.clear();
@@ -1768,9 +1759,7 @@ void Table::setRange(std::string_view low, std::string_view high)
 void Table::cancelRange()
 {
     Impl& d = *impl_;
-    d.requireOpen();
-    if (d.state != EditState::Browse)
-        post();
+    postPending();
     d.ranged = false;
     d.goFirst();
 }

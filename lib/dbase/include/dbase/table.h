@@ -191,6 +191,10 @@ public:
     void pack();
 
 private:
+    // Requires an open table; posts a pending edit first (moving, ranges
+    // and tag changes all end the edit like this).
+    void postPending();
+
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
