@@ -149,6 +149,39 @@ TEST_F(TableTest, MemosKeepLinesAndBytesAndDoNotGrow)
     EXPECT_LE(std::filesystem::file_size(dir.file("sites.dbt")), 512u + 512u + 6144u);
 }
 
+TEST_F(TableTest, AssignCopiesFieldsBetweenTablesMemosIncluded)
+{
+    const std::string picture("\x00\x1A\xFFpicture", 10);
+    Table source;
+    source.open(path);
+    source.append();
+    source.setNumber(kRecno, 7);
+    source.setString(kTitle, "copied title");
+    source.setString(kDate, "20240229");
+    source.setNumber(kPrice, 12.5);
+    source.setMemoLines(kDescr, {"two", "lines"});
+    source.setBlob(kPicture, picture);
+    source.post();
+
+    // The same columns in another order and other widths.
+    const std::string otherPath = dir.file("other.dbf");
+    Table::create(otherPath, {binaryField("PICTURE"), memoField("DESCR"), characterField("TITLE", 6),
+                              numericField("PRICE", 12, 3), dateField("RDATE")});
+    Table target;
+    target.open(otherPath);
+    target.append();
+    const std::pair<int, int> columns[] = {{0, kPicture}, {1, kDescr}, {2, kTitle}, {3, kPrice}, {4, kDate}};
+    for (const auto& [to, from] : columns)
+        target.assign(to, source, from);
+    target.post();
+    target.first();
+    EXPECT_EQ(target.blob(0), picture);
+    EXPECT_EQ(target.memoLines(1), (std::vector<std::string>{"two", "lines"}));
+    EXPECT_EQ(target.asString(2), "copied");
+    EXPECT_EQ(target.asString(3), "12.500");
+    EXPECT_EQ(target.asString(4), "20240229");
+}
+
 TEST(MemoLines, SplitAndJoinAreInverse)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
