@@ -1,0 +1,322 @@
+#include "store/database.h"
+
+#include "store/table_access.h"
+#include "store/template_files.h"
+
+#include <dbase/errors.h>
+#include <platform/services.h>
+
+#include <QFileInfo>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace store {
+namespace {
+
+// Catalog columns.
+constexpr int CatalogFileColumn = 0;
+constexpr int CatalogNameColumn = 1;
+constexpr int CatalogCounterColumn = 3;
+
+// Another user holds the catalog entry only for the moment of one
+// increment; waiting this long for it means something is wrong.
+constexpr auto CounterLockPatience = std::chrono::seconds(10);
+constexpr auto CounterLockPause = std::chrono::milliseconds(1);
+
+std::string templatePath(const QString& programDir, const char* name)
+{
+    return tablePath(programDir, QLatin1String(name)).toStdString();
+}
+
+} // namespace
+
+Database::Database(DatabaseLocation location, QWidget* messageParent)
+    : location_(std::move(location)), messageParent_(messageParent),
+      mark_([](const dbase::Table&) { return std::string(PassingMark); })
+{
+}
+
+Database::~Database()
+{
+    try {
+        recordTable_.close();
+        closeAll();
+    } catch (const dbase::Error&) {
+        // Nothing can be reported from here; the engine keeps what was posted.
+    }
+}
+
+std::string Database::dataPath() const { return tablePath(location_.databaseDir, location_.fileName).toStdString(); }
+
+void Database::setMarkFunction(MarkFunction mark) { mark_ = std::move(mark); }
+
+bool Database::open()
+{
+    catalogName_.clear();
+    movedDamagedFile_.clear();
+    if (!openCatalog()) {
+        platform::messages().error(QLatin1String(CatalogOpenFailedText), messageParent_);
+        return false;
+    }
+    if (!openCopyTable()) {
+        platform::messages().error(QLatin1String(CopyOpenFailedText), messageParent_);
+        return false;
+    }
+    if (!openListTable())
+        return false;
+    learnLayout();
+    installHandlers(listTable_);
+    if (!ensureCatalogEntry()) {
+        platform::messages().error(QLatin1String(CatalogOpenFailedText), messageParent_);
+        return false;
+    }
+    return true;
+}
+
+bool Database::openCatalog()
+{
+    const QString& dir = location_.databaseDir;
+    const QString name = QLatin1String(CatalogFileName);
+    try {
+        OpenOutcome outcome = openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
+        if (outcome == OpenOutcome::Missing) {
+            dbase::Table::copy(templatePath(location_.programDir, CatalogFileName), tablePath(dir, name).toStdString());
+            outcome = openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
+        }
+        if (outcome != OpenOutcome::Opened)
+            return false;
+        if (catalogTable_.indexTags().empty()) {
+            // A catalog that lost its index gets its tag back; it is small.
+            catalogTable_.close();
+            dbase::Table table;
+            table.open(tablePath(dir, name).toStdString(), dbase::OpenMode::Exclusive);
+            table.addIndex(CatalogTag, CatalogTagExpression);
+            table.close();
+            if (openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_) != OpenOutcome::Opened)
+                return false;
+        }
+        catalogTable_.setIndex(CatalogTag);
+        return true;
+    } catch (const dbase::Error&) {
+        catalogTable_.close();
+        return false;
+    }
+}
+
+bool Database::openCopyTable()
+{
+    const QString& dir = location_.databaseDir;
+    const QString name = QLatin1String(CopyFileName);
+    try {
+        OpenOutcome outcome = openTable(copyTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
+        if (outcome == OpenOutcome::Missing) {
+            const std::string path = tablePath(dir, name).toStdString();
+            dbase::Table::copy(templatePath(location_.programDir, DataTemplateName), path);
+            {
+                // The copy buffer is read by position only: no tag to keep up.
+                dbase::Table table;
+                table.open(path, dbase::OpenMode::Exclusive);
+                for (const dbase::TagDef& tag : table.indexTags())
+                    table.deleteIndex(tag.name);
+            }
+            outcome = openTable(copyTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
+        }
+        if (outcome != OpenOutcome::Opened)
+            return false;
+        if (copyTable_.recordCount() == 0) {
+            // Position 0 is the copy buffer and must always exist.
+            copyTable_.append();
+            copyTable_.post();
+            copyTable_.flush();
+        }
+        return true;
+    } catch (const dbase::Error&) {
+        copyTable_.close();
+        return false;
+    }
+}
+
+bool Database::openListTable()
+{
+    const QString& dir = location_.databaseDir;
+    const QString& name = location_.fileName;
+    if (listTable_.isOpen())
+        listTable_.close();
+    const std::string path = dataPath();
+    // Only a missing file is replaced by a new database: one that is busy or
+    // unreadable still holds the user's records.
+    if (!dbase::Table::exists(path))
+        return createFromTemplate();
+
+    switch (ensureOpen(listTable_, dir, name, location_.programDir, messageParent_)) {
+    case OpenOutcome::Opened:
+        return true;
+    case OpenOutcome::Missing:
+        return createFromTemplate();
+    case OpenOutcome::Damaged:
+        if (!moveDamagedFilesAside()) {
+            platform::messages().error(QLatin1String(DatabaseInUseText), messageParent_);
+            return false;
+        }
+        platform::messages().warning(QLatin1String(DatabaseOpenFailedText)
+                                         + QStringLiteral("\rThe damaged files were moved to: ") + movedDamagedFile_,
+                                     messageParent_);
+        return createFromTemplate();
+    case OpenOutcome::InUse:
+    case OpenOutcome::Failed:
+        break;
+    }
+    platform::messages().error(QLatin1String(DatabaseInUseText), messageParent_);
+    return false;
+}
+
+bool Database::createFromTemplate()
+{
+    try {
+        dbase::Table::copy(templatePath(location_.programDir, DataTemplateName), dataPath());
+    } catch (const dbase::Error&) {
+        platform::messages().error(QLatin1String(NewDatabaseOpenFailedText), messageParent_);
+        return false;
+    }
+    if (openTable(listTable_, location_.databaseDir, location_.fileName, dbase::OpenMode::Shared, messageParent_)
+        != OpenOutcome::Opened) {
+        platform::messages().error(QLatin1String(NewDatabaseOpenFailedText), messageParent_);
+        return false;
+    }
+    return true;
+}
+
+// Renames the table, memo and index to "<name>_damaged<n>.dbf" beside them,
+// so the repair function can still read what is left.
+bool Database::moveDamagedFilesAside()
+{
+    const QFileInfo data(QString::fromStdString(dataPath()));
+    for (int n = 1; n < 1000; ++n) {
+        const QString target =
+            tablePath(location_.databaseDir, data.completeBaseName() + QStringLiteral("_damaged%1.dbf").arg(n));
+        if (QFileInfo::exists(target))
+            continue;
+        try {
+            dbase::Table::rename(dataPath(), target.toStdString());
+            movedDamagedFile_ = target;
+            return true;
+        } catch (const dbase::Error&) {
+            return false; // in use by someone else, or the directory refuses
+        }
+    }
+    return false;
+}
+
+void Database::learnLayout()
+{
+    fieldKinds_ = FieldKinds::classify(listTable_);
+    decimals_.assign(std::size_t(listTable_.fieldCount()), 0);
+    for (int column = 0; column < listTable_.fieldCount(); ++column) {
+        if (listTable_.field(column).type == dbase::FieldType::Numeric)
+            decimals_[std::size_t(column)] = listTable_.field(column).decimals;
+    }
+}
+
+void Database::installHandlers(dbase::Table& table)
+{
+    table.setAfterInsert([this](dbase::Table& inserted) { takeRecordNumber(inserted); });
+    table.setBeforePost([this](dbase::Table& posted) { posted.setString(FilterMarkColumn, mark_(posted)); });
+}
+
+bool Database::findCatalogEntry()
+{
+    const std::string key =
+        catalogTable_.keyFor({{CatalogFileColumn, location_.fileName.toStdString()}});
+    return catalogTable_.findKey(key);
+}
+
+bool Database::ensureCatalogEntry()
+{
+    try {
+        if (!findCatalogEntry()) {
+            catalogTable_.append();
+            catalogTable_.setString(CatalogFileColumn, location_.fileName.toStdString());
+            catalogTable_.setString(CatalogNameColumn, location_.fileName.toStdString());
+            catalogTable_.setNumber(CatalogCounterColumn, 1);
+            catalogTable_.post();
+            catalogTable_.flush();
+            findCatalogEntry();
+        }
+        catalogName_ = QString::fromStdString(catalogTable_.asString(CatalogNameColumn));
+        return true;
+    } catch (const dbase::Error&) {
+        if (catalogTable_.state() != dbase::EditState::Browse)
+            catalogTable_.cancel();
+        return false;
+    }
+}
+
+void Database::takeRecordNumber(dbase::Table& inserted)
+{
+    if (!findCatalogEntry() && !(ensureCatalogEntry() && findCatalogEntry()))
+        throw dbase::UsageError("The catalog has no entry for " + location_.fileName.toStdString());
+    const auto giveUp = std::chrono::steady_clock::now() + CounterLockPatience;
+    for (;;) {
+        try {
+            catalogTable_.edit(); // takes the entry's lock and re-reads it
+            break;
+        } catch (const dbase::RecordLocked&) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                throw;
+            std::this_thread::sleep_for(CounterLockPause);
+        }
+    }
+    double counter = 0;
+    try {
+        counter = catalogTable_.asNumber(CatalogCounterColumn) + 1;
+        catalogTable_.setNumber(CatalogCounterColumn, counter);
+        catalogTable_.post();
+        catalogTable_.flush();
+    } catch (...) {
+        catalogTable_.cancel();
+        throw;
+    }
+    if (inserted.asString(RecordNumberColumn).empty())
+        inserted.setNumber(RecordNumberColumn, counter);
+}
+
+bool Database::openRecordTable()
+{
+    try {
+        recordTable_.close();
+    } catch (const dbase::Error&) {
+        // close() already dropped what could not be posted
+    }
+    if (!listTable_.isOpen())
+        return false;
+    if (openTable(recordTable_, location_.databaseDir, location_.fileName, dbase::OpenMode::Shared, messageParent_)
+        != OpenOutcome::Opened)
+        return false;
+    installHandlers(recordTable_);
+    return true;
+}
+
+void Database::closeAll()
+{
+    for (dbase::Table* table : {&copyTable_, &listTable_, &catalogTable_}) {
+        if (table->isOpen())
+            table->close();
+    }
+}
+
+bool goToPosition(dbase::Table& table, std::uint64_t position)
+{
+    if (!table.isOpen())
+        return false;
+    if (position < table.recordCount() + 1) {
+        table.first();
+        table.moveBy(std::int64_t(position));
+    } else {
+        table.last();
+        table.next();
+    }
+    return true;
+}
+
+} // namespace store
