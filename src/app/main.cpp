@@ -1,13 +1,24 @@
+#include "session.h"
+#include "termination.h"
+
+#include <shell/hints_dialog.h>
+#include <shell/paths.h>
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Netkessel"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kavrel Netkessel"));
-    window.resize(800, 560);
-    window.show();
-    return QApplication::exec();
+    QApplication application(argc, argv);
+    app::Session session(shell::programDirectoryFromEnvironment(), [](QWidget* parent, const QString& hintsPath) {
+        shell::THintsDlg tips(hintsPath, true, parent);
+        tips.exec();
+        return tips.displayTipsOnStartup();
+    });
+    // Before start-up, so a signal during it still ends the run normally.
+    app::handleTerminationSignals([&session] { session.exit(); });
+    if (!session.start())
+        return 0;
+    const int result = QApplication::exec();
+    session.finish();
+    return result;
 }

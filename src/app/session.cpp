@@ -1,0 +1,172 @@
+#include "session.h"
+
+#include "login.h"
+#include "splash.h"
+
+#include <mainwindow/MainDlg.h>
+#include <mainwindow/TrayForm.h>
+#include <mainwindow/Unit3.h>
+#include <platform/services.h>
+#include <shell/hints_file.h>
+#include <store/template_files.h>
+
+#include <QApplication>
+#include <QDir>
+#include <sys/resource.h>
+
+namespace app {
+namespace {
+
+constexpr rlim_t WantedFileHandles = 100;
+
+// Every table is three files and the program keeps several tables open.
+void askForFileHandles()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= WantedFileHandles)
+        return;
+    limit.rlim_cur = std::min(WantedFileHandles, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+QString homeFile(const shell::Directories& dirs, const char* name) { return shell::joinPath(dirs.homeDir(), QLatin1String(name)); }
+
+} // namespace
+
+QStringList defaultFieldLabels()
+{
+    return {QStringLiteral("Title:"),        QStringLiteral("Address:"),      QStringLiteral("Category 1:"),
+            QStringLiteral("Category 2:"),   QStringLiteral("Keywords:"),     QStringLiteral("EMail:"),
+            QStringLiteral("Type:"),         QStringLiteral("Date:"),         QStringLiteral("Phone:"),
+            QStringLiteral("Logo:"),         QStringLiteral("User Field 1:"), QStringLiteral("User Field 2:"),
+            QStringLiteral("User Field 3:"), QStringLiteral("User Field 4:"), QStringLiteral("Description:"),
+            QStringLiteral("Notes:"),        QStringLiteral("Picture:")};
+}
+
+Session::Session(QString programDir, ShowTips showTips)
+    : programDir_(std::move(programDir)), showTips_(std::move(showTips))
+{
+}
+
+Session::~Session()
+{
+    if (started_ && !exited_)
+        exit();
+}
+
+bool Session::start()
+{
+    QDir().mkpath(programDir_);
+    askForFileHandles();
+    QApplication::setApplicationName(QStringLiteral("Kavrel Netkessel"));
+    // Closing the main window hides it; only Exit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SplashWindow splash;
+    splash.showNow();
+
+    shell::installProgramFiles(programDir_);
+    store::installTemplateTables(programDir_);
+
+    const shell::LoadedSystemOptions loaded = shell::loadSystemOptions(programDir_);
+    systemOptions_ = loaded.options;
+    directories_.emplace(programDir_, systemOptions_.dataRoot.isEmpty() ? programDir_ : systemOptions_.dataRoot);
+    directories_->setCurrentDatabaseDir(directories_->publicDataDir());
+    checkDataDirectories();
+
+    const LoginOutcome login = logIn(systemOptions_, loaded.found, *directories_);
+    if (login.status != LoginOutcome::Status::Accepted) {
+        platform::messages().error(login.status == LoginOutcome::Status::Deactivated
+                                       ? QStringLiteral("Your acount has been disactivated! Please, contact the "
+                                                        "System Supervisor.")
+                                       : QStringLiteral("Incorrect Login!"));
+        return false;
+    }
+    directories_->setHomeDir(login.homeDir);
+    readUserSettings();
+
+    tray_ = std::make_unique<TTrayForm>();
+    mainDlg_ = std::make_unique<TMainDlg>(homeFile(*directories_, shell::shutdownFileName));
+    reminders_ = shell::readReminderDates(homeFile(*directories_, shell::reminderFileName));
+
+    const shell::StartDatabase startDb = shell::startDatabase(userOptions_, login.access, directories_->dataRoot(),
+                                                              directories_->publicDataDir(), directories_->homeDir());
+    directories_->setCurrentDatabaseDir(startDb.directory.isEmpty() ? directories_->publicDataDir() : startDb.directory);
+    mainWindow_ = std::make_unique<TForm3>(
+        store::DatabaseLocation{programDir_, directories_->currentDatabaseDir(), startDb.fileName}, mainDlg_.get());
+    started_ = true;
+    if (!mainWindow_->databaseOpen()) {
+        exit();
+        return false;
+    }
+    mainWindow_->setHidesOnClose(tray_->hasIcon());
+    tray_->setRestoreTarget(mainWindow_.get());
+    if (const auto placement = shell::readWindowPlacement(homeFile(*directories_, shell::windowFileName)))
+        mainWindow_->applyPlacement(*placement);
+    connect(mainWindow_.get(), &TForm3::exitRequested, this, &Session::exit);
+    splash.close();
+
+    mainDlg_->activate(mainWindow_.get());
+    if (userOptions_.displayTips && showTips_)
+        userOptions_.displayTips =
+            showTips_(mainWindow_.get(), shell::joinPath(programDir_, QLatin1String(shell::hintsFileName)));
+    return true;
+}
+
+void Session::checkDataDirectories()
+{
+    if (!directories_->ensurePublicDataDirectories())
+        platform::messages().warning(QStringLiteral("Could not Create Data Directory!"));
+}
+
+void Session::readUserSettings()
+{
+    const shell::Directories& dirs = *directories_;
+    userOptions_ = shell::loadUserOptions(homeFile(dirs, shell::optionsFileName), dirs.homeDir());
+    labels_ = shell::readFieldLabels(homeFile(dirs, shell::labelsFileName), defaultFieldLabels());
+    dateFormats_ = shell::readDateFormats(homeFile(dirs, shell::dateFormatsFileName), 1);
+}
+
+// What the main window writes when it goes, in this order.
+void Session::writeMainWindowSettings()
+{
+    const shell::Directories& dirs = *directories_;
+    shell::writeWindowPlacement(homeFile(dirs, shell::windowFileName), mainWindow_->placement());
+    shell::saveSystemOptions(programDir_, systemOptions_);
+    shell::saveUserOptions(homeFile(dirs, shell::optionsFileName), userOptions_);
+}
+
+void Session::exit()
+{
+    if (exited_ || !started_)
+        return;
+    exited_ = true;
+    if (mainWindow_) {
+        if (mainWindow_->databaseOpen())
+            writeMainWindowSettings();
+        mainWindow_->hide();
+        try {
+            mainWindow_->database().recordTable().close();
+            mainWindow_->database().closeAll();
+        } catch (const std::exception&) {
+            // what could be posted is on disk; the end is still normal
+        }
+    }
+    if (mainDlg_)
+        mainDlg_->markNormalEnd();
+    if (tray_)
+        tray_->close();
+    QCoreApplication::quit();
+}
+
+void Session::finish()
+{
+    exit();
+    if (directories_ && !directories_->homeDir().isEmpty())
+        shell::writeReminderDates(homeFile(*directories_, shell::reminderFileName), reminders_);
+    mainWindow_.reset();
+    mainDlg_.reset();
+    tray_.reset();
+}
+
+} // namespace app

@@ -1,0 +1,69 @@
+#pragma once
+// One run of the program: the start-up in its fixed order, Exit, and the
+// writes on the way out.
+
+#include <shell/paths.h>
+#include <shell/system_options.h>
+#include <shell/user_files.h>
+#include <shell/user_options.h>
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class TForm3;
+class TMainDlg;
+class TTrayForm;
+
+namespace app {
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    // Runs the tips dialog on the tips file; returns whether the user still
+    // wants tips at start.
+    using ShowTips = std::function<bool(QWidget* parent, const QString& hintsPath)>;
+
+    explicit Session(QString programDir, ShowTips showTips = {});
+    ~Session() override;
+
+    // Everything up to the message loop. False when the program must end
+    // at once (the login was refused or the database cannot be opened).
+    bool start();
+    // Exit: the main window's writes, the tables closed, a normal end
+    // marked, then the message loop ends. Runs once; signals come here too.
+    void exit();
+    // After the message loop.
+    void finish();
+
+    TForm3* mainWindow() const { return mainWindow_.get(); }
+    const shell::Directories& directories() const { return *directories_; }
+
+private:
+    void checkDataDirectories();
+    void readUserSettings();
+    void writeMainWindowSettings();
+
+    QString programDir_;
+    ShowTips showTips_;
+    std::optional<shell::Directories> directories_;
+    shell::SystemOptions systemOptions_;
+    shell::UserOptions userOptions_;
+    QStringList labels_;
+    std::vector<shell::DateFormat> dateFormats_;
+    shell::ReminderDates reminders_;
+    std::unique_ptr<TTrayForm> tray_;
+    std::unique_ptr<TMainDlg> mainDlg_;
+    std::unique_ptr<TForm3> mainWindow_;
+    bool started_ = false;
+    bool exited_ = false;
+};
+
+// The captions the labels list starts from.
+QStringList defaultFieldLabels();
+
+} // namespace app

@@ -1,0 +1,12 @@
+#pragma once
+// SIGTERM and SIGINT (the desktop session ending, Ctrl+C) reach the event
+// loop as a call, so they end the program the way Exit does.
+
+#include <functional>
+
+namespace app {
+
+// Installs the handlers; onSignal runs in the event loop.
+void handleTerminationSignals(std::function<void()> onSignal);
+
+} // namespace app

@@ -1,0 +1,174 @@
+#include "session.h"
+
+#include <mainwindow/Unit3.h>
+#include <platform/fakes.h>
+#include <shell/user_options.h>
+
+#include <dbase/table.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+QString firstLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine()).trimmed();
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    QString data(const QString& name = {}) const { return home.path() + "/DATA" + (name.isEmpty() ? "" : "/" + name); }
+
+    std::unique_ptr<app::Session> startSession()
+    {
+        auto session = std::make_unique<app::Session>(home.path(), [this](QWidget*, const QString&) {
+            ++tipsShown;
+            return true;
+        });
+        EXPECT_TRUE(session->start()) << fake.messages.texts().join("|").toStdString();
+        return session;
+    }
+
+    static void clickExit(app::Session& session)
+    {
+        QTest::mouseClick(session.mainWindow()->findChild<QPushButton*>("B_Exit"), Qt::LeftButton);
+        session.finish();
+    }
+
+    QTemporaryDir home;
+    platform::FakeServices fake;
+    int tipsShown = 0;
+};
+
+TEST_F(StartupTest, FirstStartBuildsTheDataDirectoryAndExitMarksANormalEnd)
+{
+    auto session = startSession();
+    EXPECT_TRUE(fake.messages.shown.empty());
+    EXPECT_EQ(tipsShown, 1);
+    for (const char* name : {"data.dbf", "DATA.MDX", "master.dbf", "list.dbf", "hints.txt"})
+        EXPECT_TRUE(QFile::exists(home.path() + "/" + name)) << name;
+    EXPECT_TRUE(QDir(data("BACKUP")).exists());
+    EXPECT_TRUE(QFile::exists(data("data.dbf")));
+    EXPECT_EQ(firstLine(data("shut.dat")), "#10*");
+    TForm3* window = session->mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Kavrel Netkessel - Database: data.dbf");
+    {
+        dbase::Table master;
+        master.open(data("master.dbf").toStdString());
+        ASSERT_EQ(master.recordCount(), 1u);
+        EXPECT_EQ(master.asString(0), "data.dbf");
+        EXPECT_EQ(master.asNumber(3), 1.0);
+        dbase::Table copy;
+        copy.open(data("copy.dbf").toStdString());
+        EXPECT_EQ(copy.recordCount(), 1u);
+    }
+
+    clickExit(*session);
+    EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
+    for (const char* name : {"wnd.dat", "options.dat", "remind.dat"})
+        EXPECT_TRUE(QFile::exists(data(name))) << name;
+    // Every table is closed: maintenance could take the database now.
+    dbase::Table exclusive;
+    EXPECT_NO_THROW(exclusive.open(data("data.dbf").toStdString(), dbase::OpenMode::Exclusive));
+}
+
+TEST_F(StartupTest, AbnormalEndIsReportedOnceAtTheNextStart)
+{
+    clickExit(*startSession());
+    QFile marker(data("shut.dat"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("#10*\r\n");
+    marker.close();
+
+    auto second = startSession();
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    const platform::Message& warning = fake.messages.shown[0];
+    EXPECT_TRUE(warning.text.startsWith("Kavrel Netkessel was not Closed normally!\rIt is STRONGLY recommended"));
+    EXPECT_EQ(warning.kind, platform::MessageKind::Warning);
+    EXPECT_EQ(warning.buttons, platform::MessageButtons::OkHelp);
+    EXPECT_EQ(warning.helpTopic, 123);
+    EXPECT_EQ(fake.beeper.beeps, 1);
+    EXPECT_EQ(firstLine(data("shut.dat")), "#10*");
+    clickExit(*second);
+
+    auto third = startSession();
+    EXPECT_EQ(fake.messages.shown.size(), 1u);
+    clickExit(*third);
+}
+
+TEST_F(StartupTest, TipsFollowTheUserSetting)
+{
+    QDir().mkpath(data());
+    shell::UserOptions options = shell::defaultUserOptions(data());
+    options.displayTips = false;
+    ASSERT_TRUE(shell::saveUserOptions(data("options.dat"), options));
+    clickExit(*startSession());
+    EXPECT_EQ(tipsShown, 0);
+}
+
+// The real program, as a desktop session or a killer ends it.
+class ProgramTest : public StartupTest {
+protected:
+    void startProgram(QProcess& program)
+    {
+        // No tips window: nobody could close it offscreen.
+        QDir().mkpath(data());
+        shell::UserOptions options = shell::defaultUserOptions(data());
+        options.displayTips = false;
+        ASSERT_TRUE(shell::saveUserOptions(data("options.dat"), options));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NETKESSEL_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(NK_NETKESSEL);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        for (int waited = 0; waited < 200 && firstLine(data("shut.dat")) != "#10*"; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(firstLine(data("shut.dat")), "#10*") << program.readAllStandardError().toStdString();
+    }
+};
+
+TEST_F(ProgramTest, TerminationSignalsEndTheProgramLikeExit)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        QProcess program;
+        startProgram(program);
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(firstLine(data("shut.dat")), "@a$)") << signal;
+        EXPECT_TRUE(QFile::exists(data("wnd.dat")));
+    }
+}
+
+TEST_F(ProgramTest, KilledRunLeavesTheRunningMarkAndTheNextStartWarns)
+{
+    QProcess program;
+    startProgram(program);
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(firstLine(data("shut.dat")), "#10*");
+
+    clickExit(*startSession());
+    EXPECT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown.at(0).helpTopic, 123);
+}
+
+} // namespace
