@@ -16,8 +16,10 @@ int main(int argc, char* argv[])
     });
     // Before start-up, so a signal during it still ends the run normally.
     app::handleTerminationSignals([&session] { session.exit(); });
-    if (!session.start())
+    if (!session.start() || session.exited()) {
+        session.finish();
         return 0;
+    }
     const int result = QApplication::exec();
     session.finish();
     return result;

@@ -11,6 +11,7 @@
 #include <store/template_files.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <sys/resource.h>
 
@@ -107,9 +108,12 @@ bool Session::start()
     splash.close();
 
     mainDlg_->activate(mainWindow_.get());
-    if (userOptions_.displayTips && showTips_)
-        userOptions_.displayTips =
+    if (userOptions_.displayTips && showTips_) {
+        const bool displayTips =
             showTips_(mainWindow_.get(), shell::joinPath(programDir_, QLatin1String(shell::hintsFileName)));
+        if (!exited_)
+            userOptions_.displayTips = displayTips;
+    }
     return true;
 }
 
@@ -156,6 +160,12 @@ void Session::exit()
         mainDlg_->markNormalEnd();
     if (tray_)
         tray_->close();
+    // A dialog waiting for an answer (the tips at start) must not keep the
+    // program alive after the end was asked for.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    }
     QCoreApplication::quit();
 }
 

@@ -39,6 +39,8 @@ public:
     void exit();
     // After the message loop.
     void finish();
+    // Exit already ran (a signal can arrive while a start-up dialog waits).
+    bool exited() const { return exited_; }
 
     TForm3* mainWindow() const { return mainWindow_.get(); }
     const shell::Directories& directories() const { return *directories_; }

@@ -122,15 +122,34 @@ TEST_F(StartupTest, TipsFollowTheUserSetting)
     EXPECT_EQ(tipsShown, 0);
 }
 
+TEST_F(StartupTest, CloseBoxHidesBehindTheTrayIconAndOnlyExitEnds)
+{
+    auto session = startSession();
+    TForm3* window = session->mainWindow();
+    int exits = 0;
+    QObject::connect(window, &TForm3::exitRequested, [&exits] { ++exits; });
+    window->setHidesOnClose(true);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(firstLine(data("shut.dat")), "#10*");
+    // Without a notification area nothing could bring the window back.
+    window->setHidesOnClose(false);
+    window->show();
+    window->close();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
+    session->finish();
+}
+
 // The real program, as a desktop session or a killer ends it.
 class ProgramTest : public StartupTest {
 protected:
-    void startProgram(QProcess& program)
+    void startProgram(QProcess& program, bool showTips = false)
     {
-        // No tips window: nobody could close it offscreen.
         QDir().mkpath(data());
         shell::UserOptions options = shell::defaultUserOptions(data());
-        options.displayTips = false;
+        options.displayTips = showTips;
         ASSERT_TRUE(shell::saveUserOptions(data("options.dat"), options));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("NETKESSEL_HOME", home.path());
@@ -156,6 +175,17 @@ TEST_F(ProgramTest, TerminationSignalsEndTheProgramLikeExit)
         EXPECT_EQ(firstLine(data("shut.dat")), "@a$)") << signal;
         EXPECT_TRUE(QFile::exists(data("wnd.dat")));
     }
+}
+
+TEST_F(ProgramTest, SignalWhileTheTipsWindowWaitsStillEndsTheRun)
+{
+    QProcess program;
+    startProgram(program, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
 }
 
 TEST_F(ProgramTest, KilledRunLeavesTheRunningMarkAndTheNextStartWarns)
