@@ -122,6 +122,19 @@ TEST_F(StartupTest, TipsFollowTheUserSetting)
     EXPECT_EQ(tipsShown, 0);
 }
 
+TEST_F(StartupTest, DataDirectoryThatCannotBeCreatedIsReportedAndTheStartEnds)
+{
+    QFile blocker(data()); // a file where the directory belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    app::Session session(home.path());
+    EXPECT_FALSE(session.start());
+    ASSERT_GE(fake.messages.shown.size(), 2u);
+    EXPECT_EQ(fake.messages.shown[0].text, "Could not Create Data Directory!");
+    EXPECT_EQ(fake.messages.shown[0].kind, platform::MessageKind::Warning);
+    EXPECT_EQ(fake.messages.shown[1].text, "Could not Open the Master.dbf file!");
+}
+
 TEST_F(StartupTest, CloseBoxHidesBehindTheTrayIconAndOnlyExitEnds)
 {
     auto session = startSession();
