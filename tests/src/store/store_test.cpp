@@ -1,6 +1,7 @@
 #include "store/database.h"
 #include "store/record_access.h"
 #include "store/record_layout.h"
+#include "store/record_values.h"
 #include "store/table_access.h"
 #include "store/template_files.h"
 
@@ -379,6 +380,55 @@ TEST_F(StoreTest, DeleteFollowsTheModeAndTheConfirmation)
     EXPECT_EQ(list.asString(store::FirstDataField), "two");
 }
 
+TEST_F(StoreTest, RecordValuesAreReadByKind)
+{
+    Database database(location());
+    ASSERT_TRUE(database.open());
+    dbase::Table& list = database.listTable();
+    list.append();
+    list.setString(store::FirstDataField, "Title");
+    list.setDate(9, 45000);
+    list.setMemoLines(16, {"one", "two"});
+    list.setBlob(18, std::string("\x89PNG\x1f\x00", 6));
+    list.post();
+    list.first();
+    const store::RecordValues values = store::readRecordValues(list, database.fieldKinds());
+    ASSERT_TRUE(values.complete);
+    ASSERT_EQ(values.fields.size(), 17u);
+    EXPECT_EQ(values.fields[0].text, "Title");
+    EXPECT_EQ(values.fields[7].date, 45000);
+    EXPECT_EQ(values.fields[14].lines, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(values.fields[16].picture, std::string("\x89PNG\x1f\x00", 6));
+}
+
+TEST_F(StoreTest, UnreadableMemoIsReportedAndStopsTheRead)
+{
+    {
+        Database database(location());
+        ASSERT_TRUE(database.open());
+        dbase::Table& list = database.listTable();
+        list.append();
+        list.setString(store::FirstDataField + 1, "www.example.org");
+        list.setMemoLines(16, {std::string(2000, 'x')});
+        list.setMemoLines(17, {"notes"});
+        list.post();
+    }
+    truncateFile(dataFile("data.dbt"), 600); // cuts into the description's blocks
+    Database database(location());
+    ASSERT_TRUE(database.open());
+    database.listTable().first();
+    const store::RecordValues values = store::readRecordValues(database.listTable(), database.fieldKinds());
+    EXPECT_FALSE(values.complete);
+    EXPECT_EQ(values.fields.size(), 15u) << "R15 and R16 are not read";
+    EXPECT_TRUE(values.fields.back().lines.empty());
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text,
+              "Corrupt Memo Field!!! You should delete record: www.example.org\r"
+              "You may have to use Advanced/Maintenance/Repair Data File function.");
+    EXPECT_EQ(fake.messages.shown[0].buttons, platform::MessageButtons::OkHelp);
+    EXPECT_EQ(fake.messages.shown[0].helpTopic, 62);
+}
+
 // --- a second process ---
 
 TEST_F(StoreTest, RecordHeldInAnotherProcessIsInUse)
@@ -397,6 +447,12 @@ TEST_F(StoreTest, RecordHeldInAnotherProcessIsInUse)
     ASSERT_TRUE(database.open());
     ASSERT_TRUE(database.openRecordTable());
     EXPECT_EQ(store::holdRecord(database.recordTable(), false), RecordAccess::ReadOnlyInUse);
+    // Even a writer that ignored the state could not change it.
+    EXPECT_FALSE(store::writeRecord(database.recordTable(), RecordAccess::ReadWrite,
+                                    [](dbase::Table& t) { t.setString(store::FirstDataField, "changed"); }));
+    EXPECT_EQ(store::deleteListRecord(database.listTable(), 0, std::nullopt, store::DeleteMode::Immediate, {}),
+              store::DeleteResult::InUse);
+    EXPECT_EQ(database.listTable().recordCount(), 1u);
 
     child.closeWriteChannel();
     ASSERT_TRUE(child.waitForFinished(10000));
