@@ -159,6 +159,8 @@ bool Database::openListTable()
             platform::messages().error(QLatin1String(DatabaseInUseText), messageParent_);
             return false;
         }
+        if (onlyTheIndexWasDamaged())
+            return ensureOpen(listTable_, dir, name, location_.programDir, messageParent_) == OpenOutcome::Opened;
         platform::messages().warning(QLatin1String(DatabaseOpenFailedText)
                                          + QStringLiteral("\rThe damaged files were moved to: ") + movedDamagedFile_,
                                      messageParent_);
@@ -206,6 +208,34 @@ bool Database::moveDamagedFilesAside()
         }
     }
     return false;
+}
+
+// With the files moved aside nobody else can reach them. When the table
+// opens without its index, only the index was lost: the table goes back
+// under its name and gets a new index built from its records.
+bool Database::onlyTheIndexWasDamaged()
+{
+    const std::string moved = movedDamagedFile_.toStdString();
+    const std::filesystem::path index = dbase::Table::indexPathFor(moved);
+    if (!std::filesystem::exists(index))
+        return false;
+    std::filesystem::path parked = index;
+    parked += ".unreadable";
+    try {
+        std::filesystem::rename(index, parked);
+        {
+            dbase::Table table;
+            table.open(moved, dbase::OpenMode::Exclusive);
+        }
+        dbase::Table::rename(moved, dataPath());
+        std::filesystem::remove(parked);
+        movedDamagedFile_.clear();
+        return true;
+    } catch (const std::exception&) {
+        std::error_code ignored;
+        std::filesystem::rename(parked, index, ignored);
+        return false;
+    }
 }
 
 void Database::learnLayout()

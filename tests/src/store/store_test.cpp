@@ -272,6 +272,29 @@ TEST_F(StoreTest, DamagedDataFileIsMovedAsideNotOverwritten)
     EXPECT_EQ(database.listTable().indexTags().size(), 2u);
 }
 
+TEST_F(StoreTest, UnreadableIndexAloneIsRebuiltAndTheRecordsStay)
+{
+    {
+        Database database(location());
+        ASSERT_TRUE(database.open());
+        addRecords(database, {"b", "a"});
+    }
+    {
+        QFile index(dataFile("data.mdx"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(QByteArray(2048, '\xee'));
+    }
+    Database database(location());
+    ASSERT_TRUE(database.open());
+    EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join("|").toStdString();
+    EXPECT_TRUE(database.movedDamagedFile().isEmpty());
+    EXPECT_EQ(QDir(databaseDir).entryList({"*damaged*"}), QStringList());
+    dbase::Table& list = database.listTable();
+    list.setIndex("IDX1");
+    EXPECT_EQ(list.recordCount(), 2u);
+    EXPECT_EQ(list.asString(store::FirstDataField), "a");
+}
+
 TEST_F(StoreTest, BusyDataFileIsNeverReplaced)
 {
     {

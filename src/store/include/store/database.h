@@ -82,6 +82,7 @@ private:
     bool openListTable();
     bool createFromTemplate();
     bool moveDamagedFilesAside();
+    bool onlyTheIndexWasDamaged();
     bool ensureCatalogEntry();
     bool findCatalogEntry();
     void installHandlers(dbase::Table& table);
