@@ -63,7 +63,7 @@ std::uint32_t MemoFile::blockCount() const
 
 std::string MemoFile::read(std::uint32_t block, const std::string& context) const
 {
-    flushBatch();
+    flushPending();
     const auto damaged = [&](const std::string& what) {
         return DamagedFile("The memo file " + file_.path() + " is damaged (" + context + ", block "
                            + std::to_string(block) + "): " + what);
@@ -120,7 +120,7 @@ std::string MemoFile::encode(std::string_view data) const
 
 std::uint32_t MemoFile::blocksHeldBy(std::uint32_t block) const
 {
-    flushBatch();
+    flushPending();
     const std::uint64_t start = std::uint64_t(block) * kBlockSize;
     const std::uint64_t fileSize = file_.size();
     if (block == 0 || start >= fileSize)
@@ -168,16 +168,17 @@ void MemoFile::beginBatch()
     inBatch_ = true;
 }
 
-void MemoFile::flushBatch() const
+void MemoFile::flushPending() const
 {
     if (pending_.empty())
         return;
     file_.writeAt(std::uint64_t(pendingFirstBlock_) * kBlockSize, pending_);
-    pendingFirstBlock_ += static_cast<std::uint32_t>(pending_.size() / kBlockSize);
+    const std::uint32_t next = pendingFirstBlock_ + static_cast<std::uint32_t>(pending_.size() / kBlockSize);
+    char bytes[4];
+    putU32(bytes, next);
+    file_.writeAt(0, bytes, 4);
+    pendingFirstBlock_ = next;
     pending_.clear();
-    char next[4];
-    putU32(next, pendingFirstBlock_);
-    file_.writeAt(0, next, 4);
 }
 
 void MemoFile::endBatch()
@@ -186,8 +187,11 @@ void MemoFile::endBatch()
         return;
     inBatch_ = false;
     try {
-        flushBatch();
+        flushPending();
     } catch (...) {
+        // Entries that could not be written are dropped here, under the
+        // lock: written later they could land on another writer's blocks.
+        pending_.clear();
         file_.unlock(kAppendLockOffset, 1);
         throw;
     }
@@ -203,7 +207,7 @@ std::uint32_t MemoFile::append(const std::string& entry)
         pending_.resize(pending_.size() + (std::size_t(blocks) * kBlockSize - entry.size()), '\0');
         batchNextFree_ += blocks;
         if (pending_.size() >= kBatchFlushBytes)
-            flushBatch();
+            flushPending();
         return block;
     }
     if (!file_.lockWithin(kAppendLockOffset, 1, LockKind::Exclusive, kAppendPatience))
@@ -213,8 +217,8 @@ std::uint32_t MemoFile::append(const std::string& entry)
     if (file_.readAt(0, next.data(), next.size()) != next.size())
         throw DamagedFile("The memo file " + file_.path() + " is damaged: its header is cut short");
     std::uint32_t block = getU32(next.data());
-    // A next-free pointer inside the used part would overwrite entries; one
-    // far beyond the end is harmless but wasteful. Trust the file size then.
+    // A next-free pointer inside the used part (a writer died before it
+    // moved the pointer on) would overwrite entries: never go below the end.
     const std::uint32_t endBlock = std::max<std::uint32_t>(1, blockCount());
     if (block < endBlock || block == 0)
         block = endBlock;

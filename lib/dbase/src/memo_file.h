@@ -33,6 +33,8 @@ public:
     // Bulk loads: holds the append lock and collects appended entries in
     // memory, written in large pieces (and before any read).
     void beginBatch();
+    // Writes the pending entries; a failure leaves them pending.
+    void flushPending() const;
     void endBatch();
     PosixFile& file() { return file_; }
 
@@ -43,8 +45,6 @@ private:
     std::uint32_t blocksHeldBy(std::uint32_t block) const;
     std::string encode(std::string_view data) const;
     std::uint32_t append(const std::string& entry);
-
-    void flushBatch() const;
 
     mutable PosixFile file_;
     bool dBase3_;

@@ -129,6 +129,15 @@ std::uint64_t PosixFile::size() const
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+bool PosixFile::isAt(const std::string& path) const
+{
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(fd_, &mine) != 0 || ::stat(path.c_str(), &named) != 0)
+        return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
 void PosixFile::truncate(std::uint64_t newSize)
 {
     if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0)

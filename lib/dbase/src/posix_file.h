@@ -42,6 +42,9 @@ public:
     void writeAt(std::uint64_t offset, const void* data, std::size_t size);
     void writeAt(std::uint64_t offset, std::string_view bytes) { writeAt(offset, bytes.data(), bytes.size()); }
     std::uint64_t size() const;
+    // Whether path still names this descriptor's file (not one that
+    // replaced it since it was opened).
+    bool isAt(const std::string& path) const;
     void truncate(std::uint64_t size);
     void sync();
     void close();

@@ -6,6 +6,7 @@
 #include "dbase/record_source.h"
 #include "dbase/text.h"
 #include "dbf_header.h"
+#include "file_replacement.h"
 #include "memo_file.h"
 #include "posix_file.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <cctype>
 #include <map>
 #include <optional>
@@ -61,12 +63,6 @@ std::string companionPath(const std::string& path, std::string_view lowerExt)
     return detail::findCaseInsensitive(detail::directoryOf(wanted), detail::fileNameOf(wanted));
 }
 
-std::string temporaryPath(const std::string& path)
-{
-    static std::atomic<unsigned> counter {0};
-    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-}
-
 void renameFile(const std::string& from, const std::string& to)
 {
     if (std::rename(from.c_str(), to.c_str()) != 0)
@@ -79,17 +75,32 @@ void removeFileIfPresent(const std::string& path)
         throw IoError("Cannot delete " + path + ": " + std::strerror(errno));
 }
 
+// Opens the table's file and takes its open marker. A file replaced (by a
+// pack or copy elsewhere) between the open and the lock is let go and the
+// new one opened, so nobody works on a file that is no longer the table.
+PosixFile lockedTableFile(const std::string& path, LockKind kind)
+{
+    for (int attempt = 0;; ++attempt) {
+        PosixFile file(path);
+        if (!file.tryLock(kOpenMarker, 1, kind))
+            throw TableInUse("The table " + path + " is in use by someone else");
+        if (file.isAt(path))
+            return file;
+        if (attempt == 20)
+            throw TableInUse("The table " + path + " keeps being replaced");
+    }
+}
+
 // Holds a table's exclusive open marker for whole-table operations; empty
-// when the table does not exist.
+// when the table does not exist. A replacement a dead process left half
+// done is finished first.
 class ExclusiveHold {
 public:
     explicit ExclusiveHold(const std::string& path)
     {
-        if (!detail::fileExists(path))
-            return;
-        file_ = PosixFile(path);
-        if (!file_.tryLock(kOpenMarker, 1, LockKind::Exclusive))
-            throw TableInUse("The table " + path + " is in use by someone else");
+        detail::FileReplacement::finishPending(path);
+        if (detail::fileExists(path))
+            file_ = lockedTableFile(path, LockKind::Exclusive);
     }
     bool holds() const { return file_.isOpen(); }
 
@@ -155,7 +166,9 @@ public:
     // Mutable: reads first write out records a bulk load still holds.
     mutable PosixFile dbf;
     std::unique_ptr<MemoFile> memo;
-    DbfHeader header;
+    // Mutable: its record count caches the file's and is re-read before
+    // every decision; a failed batch write restores it.
+    mutable DbfHeader header;
     OpenMode mode = OpenMode::Shared;
     bool open = false;
 
@@ -237,11 +250,11 @@ public:
             throw DamagedFile("The table " + path + " is damaged: record " + std::to_string(number)
                               + " is cut short");
     }
-    // The first record from `from` on (step +1 or -1) that is not deleted,
-    // or 0. Reads the deletion flags in chunks that grow while it finds only
-    // deleted records, so the usual case (the neighbour is live) costs one
-    // small read.
-    std::uint32_t findLive(std::int64_t from, int step) const
+    // Visits the records that are not deleted from `from` on (step +1 or
+    // -1) until visit returns false. Reads the deletion flags in chunks that
+    // grow as the walk goes on, so the usual short walk costs one small read.
+    template <typename Visit>
+    void walkLive(std::int64_t from, int step, Visit&& visit) const
     {
         flushAppends();
         const std::int64_t count = header.recordCount;
@@ -257,13 +270,23 @@ public:
                 throw DamagedFile("The table " + path + " is damaged: records end before record "
                                   + std::to_string(hi));
             for (std::int64_t r = at; r >= lo && r <= hi; r += step) {
-                if (chunk[std::size_t(r - lo) * header.recordLength] != detail::kDeletedFlag)
-                    return static_cast<std::uint32_t>(r);
+                if (chunk[std::size_t(r - lo) * header.recordLength] != detail::kDeletedFlag
+                    && !visit(static_cast<std::uint32_t>(r)))
+                    return;
             }
             at = step > 0 ? hi + 1 : lo - 1;
             perChunk = std::min(perChunk * 8, maxChunk);
         }
-        return 0;
+    }
+    // The first record from `from` on that is not deleted, or 0.
+    std::uint32_t findLive(std::int64_t from, int step) const
+    {
+        std::uint32_t found = 0;
+        walkLive(from, step, [&](std::uint32_t r) {
+            found = r;
+            return false;
+        });
+        return found;
     }
     std::uint64_t countLive() const
     {
@@ -378,34 +401,45 @@ public:
     std::string original;   // the record as on disk when the edit began
     // Bulk loads (Table::Batch): the append lock and one index batch.
     bool inBatch = false;
-    bool batchBroken = false;
+    mutable bool batchBroken = false; // a change failed half-way: do not commit the index batch
     std::optional<IndexFile::WriteLock> batchIndexLock;
     // Records appended in a batch and not yet written, from appendFirst on.
     mutable std::string appendBuffer;
     mutable std::uint32_t appendFirst = 0;
 
-    // Writes the records a batch holds, then the header that counts them.
+    // Writes the records a batch holds: first the memos they point at,
+    // then the records, then the header that counts them. When that fails
+    // the records are dropped (still under the batch's append lock, so they
+    // can never land on records others add later) and the batch is broken.
     void flushAppends() const
     {
         if (appendBuffer.empty())
             return;
-        const std::string bytes = std::move(appendBuffer);
+        try {
+            if (memo)
+                memo->flushPending();
+            writeAppended(appendFirst, appendBuffer, header.recordCount);
+        } catch (...) {
+            header.recordCount = appendFirst - 1;
+            appendBuffer.clear();
+            batchBroken = true;
+            throw;
+        }
         appendBuffer.clear();
-        writeAppended(appendFirst, bytes, header.recordCount);
     }
 
-    // Adds whole records at the end so that no reader ever sees a record
-    // that is not whole: first everything but the first byte, which still
-    // holds the old end marker that readers scanning the file stop at; then
-    // the header's count; then that byte.
+    // Adds whole records at the end: first everything but the first byte,
+    // which still holds the old end marker that readers scanning the file
+    // stop at; then that byte; then the header's count. A crash before the
+    // count leaves a tail beyond it, which the next open cuts off.
     void writeAppended(std::uint32_t firstRecno, const std::string& records, std::uint32_t newCount) const
     {
         const std::uint64_t at = header.recordOffset(firstRecno);
         std::string tail = records.substr(1);
         tail.push_back(detail::kEndOfFile);
         dbf.writeAt(at + 1, tail);
-        dbf.writeAt(1, detail::countAndDate(newCount));
         dbf.writeAt(at, records.data(), 1);
+        dbf.writeAt(1, detail::countAndDate(newCount));
     }
 
     bool hasTags() const { return indexFile && !tagDefs.empty(); }
@@ -440,6 +474,7 @@ public:
     std::int64_t tagMoveBy(std::int64_t count);
 
     // --- cursor ---
+    std::int64_t naturalMoveBy(std::int64_t count);
     void goFirst();
     void goLast();
     void goNext();
@@ -447,16 +482,15 @@ public:
 
     void openFiles(const std::string& tablePath, OpenMode openMode);
     void endBatchWrites();
+    void commitAfterWrite(std::optional<IndexFile::WriteLock>& indexLock);
     void postInsert();
     void postEdit();
 };
 
 void Table::Impl::openFiles(const std::string& tablePath, OpenMode openMode)
 {
-    PosixFile file(tablePath);
-    const LockKind marker = openMode == OpenMode::Exclusive ? LockKind::Exclusive : LockKind::Shared;
-    if (!file.tryLock(kOpenMarker, 1, marker))
-        throw TableInUse("The table " + tablePath + " is in use by someone else");
+    PosixFile file = lockedTableFile(tablePath, openMode == OpenMode::Exclusive ? LockKind::Exclusive
+                                                                                : LockKind::Shared);
 
     std::string prefix(32, '\0');
     const std::size_t got = file.readAt(0, prefix.data(), prefix.size());
@@ -530,7 +564,15 @@ private:
 std::string Table::Impl::keyOf(std::string_view record, std::uint32_t number, int tagIndex,
                                const std::map<int, std::string>* pending) const
 {
-    const RecordView view(header, record, [&](int field) { return memoIn(record, field, number, pending); });
+    // A memo that cannot be read keys as empty: one damaged memo must not
+    // make the whole index unusable (reading the record reports it).
+    const RecordView view(header, record, [&](int field) {
+        try {
+            return memoIn(record, field, number, pending);
+        } catch (const DamagedFile&) {
+            return std::string();
+        }
+    });
     return tagExpressions[std::size_t(tagIndex)].key(view);
 }
 
@@ -568,25 +610,30 @@ void Table::Impl::loadIndex()
     const std::string indexPath = companionPath(path, ".mdx");
     if (!detail::fileExists(indexPath))
         return; // no index file: no tags
+    // Only damage to the index file itself is mended by rebuilding it; a
+    // tag that does not fit the table is reported as it is.
     try {
         indexFile = std::make_unique<IndexFile>(indexPath);
-        {
-            const auto lock = indexFile->lockForRead();
-            tagDefs = indexFile->tags();
-        }
-        compileTags();
+        const auto lock = indexFile->lockForRead();
+        tagDefs = indexFile->tags();
+    } catch (const DamagedFile&) {
+        rebuildDamagedIndex(indexPath);
+        return;
+    }
+    compileTags();
+    try {
         const auto repaired = readIndex(); // rebuilds the tags if a writer died half-way
     } catch (const DamagedFile&) {
-        indexFile.reset();
-        tagDefs.clear();
-        tagExpressions.clear();
         rebuildDamagedIndex(indexPath);
     }
 }
 
 void Table::Impl::rebuildDamagedIndex(const std::string& indexPath)
 {
-    std::vector<TagDef> defs = IndexFile::readTagDefinitions(indexPath);
+    indexFile.reset();
+    tagDefs.clear();
+    tagExpressions.clear();
+    const std::vector<TagDef> defs = IndexFile::readTagDefinitions(indexPath);
     if (defs.empty())
         throw DamagedFile("The index " + indexPath + " is damaged and its tags cannot be read");
     // Replacing the file is only safe while nobody else uses the table.
@@ -594,28 +641,40 @@ void Table::Impl::rebuildDamagedIndex(const std::string& indexPath)
     if (!dbf.tryLock(kOpenMarker, 1, LockKind::Exclusive))
         throw DamagedFile("The index " + indexPath
                           + " is damaged; it is rebuilt when the table is next opened by one user alone");
-    try {
-        IndexFile::create(indexPath);
-        indexFile = std::make_unique<IndexFile>(indexPath);
-        tagDefs.clear();
-        auto lock = indexFile->lockForWrite();
-        for (const TagDef& def : defs) {
-            tagDefs.push_back(def);
-            compileTags();
-            const int added = int(tagDefs.size()) - 1;
-            TagDef fitted = def;
-            fitted.keyLength = static_cast<std::uint16_t>(tagExpressions[std::size_t(added)].keyLength());
-            tagDefs.back() = fitted;
-            indexFile->addTag(fitted, entriesFor(added));
-        }
-        lock.commit();
-    } catch (...) {
+    const auto backToShared = [&] {
         if (wasShared)
             dbf.tryLock(kOpenMarker, 1, LockKind::Shared);
+    };
+    // The new index is built beside the damaged one and replaces it only
+    // when it is whole, so a failure keeps at least the tag definitions.
+    const std::string temp = detail::temporaryPathFor(indexPath);
+    try {
+        std::vector<TagDef> fitted = defs;
+        tagDefs = defs;
+        compileTags();
+        for (std::size_t t = 0; t < fitted.size(); ++t)
+            fitted[t].keyLength = static_cast<std::uint16_t>(tagExpressions[t].keyLength());
+        {
+            IndexFile::create(temp);
+            IndexFile rebuilt(temp);
+            auto lock = rebuilt.lockForWrite();
+            for (std::size_t t = 0; t < fitted.size(); ++t)
+                rebuilt.addTag(fitted[t], entriesFor(int(t)));
+            lock.commit();
+        }
+        renameFile(temp, indexPath);
+        indexFile = std::make_unique<IndexFile>(indexPath);
+        const auto lock = indexFile->lockForRead();
+        tagDefs = indexFile->tags();
+    } catch (...) {
+        removeFileIfPresent(temp);
+        indexFile.reset();
+        tagDefs.clear();
+        tagExpressions.clear();
+        backToShared();
         throw;
     }
-    if (wasShared)
-        dbf.tryLock(kOpenMarker, 1, LockKind::Shared);
+    backToShared();
 }
 
 std::optional<IndexFile::ReadLock> Table::Impl::readIndex()
@@ -796,6 +855,26 @@ std::int64_t Table::Impl::tagMoveBy(std::int64_t count)
     return forward ? moved : -moved;
 }
 
+std::int64_t Table::Impl::naturalMoveBy(std::int64_t count)
+{
+    refreshCount();
+    const int step = count > 0 ? 1 : -1;
+    if (count == 0 || recno == 0 || (step > 0 && atEof) || (step < 0 && atBof))
+        return 0;
+    const std::int64_t wanted = count > 0 ? count : -count;
+    std::int64_t moved = 0;
+    std::uint32_t reached = recno;
+    walkLive(std::int64_t(recno) + step, step, [&](std::uint32_t r) {
+        reached = r;
+        return ++moved < wanted;
+    });
+    if (moved > 0)
+        settleOn(reached);
+    if (moved < wanted)
+        (step > 0 ? atEof : atBof) = true;
+    return step * moved;
+}
+
 void Table::Impl::goFirst()
 {
     refreshCount();
@@ -854,6 +933,20 @@ void Table::Impl::goPrior()
         settleOn(found);
 }
 
+// Once the record is on disk the post has happened: a failure to commit the
+// index batch only leaves the index marked dirty, and its next user rebuilds
+// it from the records.
+void Table::Impl::commitAfterWrite(std::optional<IndexFile::WriteLock>& indexLock)
+{
+    if (!indexLock)
+        return;
+    try {
+        indexLock->commit();
+    } catch (const Error&) {
+        indexLock.reset();
+    }
+}
+
 void Table::Impl::postInsert()
 {
     RangeLock headerLock;
@@ -885,8 +978,7 @@ void Table::Impl::postInsert()
         writeAppended(number, buffer, number);
         header.recordCount = number;
     }
-    if (indexLock)
-        indexLock->commit();
+    commitAfterWrite(indexLock);
     recno = number;
     currentKey = tag >= 0 ? keys[std::size_t(tag)] : std::string();
     atEof = atBof = false;
@@ -897,7 +989,11 @@ void Table::Impl::postEdit()
     auto indexLock = writeIndex();
     std::vector<std::string> keys;
     if (indexLock) {
-        const std::vector<std::string> oldKeys = keysOf(original, recno, nullptr);
+        // The old keys come from the record as it is on disk now (a rebuilt
+        // index already holds those), not from the copy the edit began with.
+        std::string onDisk;
+        readRecord(recno, onDisk);
+        const std::vector<std::string> oldKeys = keysOf(onDisk, recno, nullptr);
         keys = keysOf(buffer, recno, &pendingMemos);
         for (std::size_t t = 0; t < keys.size(); ++t) {
             if (keys[t] == oldKeys[t])
@@ -908,8 +1004,7 @@ void Table::Impl::postEdit()
     }
     writePendingMemos();
     dbf.writeAt(header.recordOffset(recno), buffer);
-    if (indexLock)
-        indexLock->commit();
+    commitAfterWrite(indexLock);
     if (tag >= 0)
         currentKey = keys[std::size_t(tag)];
 }
@@ -934,23 +1029,26 @@ void Table::create(const std::string& path, const Schema& schema)
     const DbfHeader header = DbfHeader::forSchema(schema);
     ExclusiveHold hold(path);
     const std::string memoPath = memoPathFor(path);
+    detail::removeStaleTemporaries(path);
+    detail::removeStaleTemporaries(memoPath);
+    detail::FileReplacement replacement(path);
     if (header.hasMemo()) {
-        const std::string tempMemo = temporaryPath(memoPath);
+        const std::string tempMemo = detail::temporaryPathFor(memoPath);
         MemoFile::create(tempMemo, detail::fileNameOf(path), false);
-        renameFile(tempMemo, memoPath);
+        replacement.replace(tempMemo, memoPath);
     } else {
-        removeFileIfPresent(memoPath);
+        replacement.remove(memoPath);
     }
-    removeFileIfPresent(indexPathFor(path));
-    const std::string temp = temporaryPath(path);
+    const std::string temp = detail::temporaryPathFor(path);
     {
         PosixFile file = PosixFile::create(temp);
         std::string bytes = header.serialize();
         bytes.push_back(detail::kEndOfFile);
         file.writeAt(0, bytes);
     }
-    renameFile(temp, path);
-    detail::syncDirectory(detail::directoryOf(path));
+    replacement.replace(temp, path);
+    replacement.remove(indexPathFor(path));
+    replacement.commit();
 }
 
 void Table::copy(const std::string& source, const std::string& dest)
@@ -960,7 +1058,10 @@ void Table::copy(const std::string& source, const std::string& dest)
     Table from;
     from.open(source, OpenMode::Shared);
     ExclusiveHold hold(dest);
-    // Hold the source's header lock so nobody appends while it is copied.
+    // The source's append lock and index read lock keep appends and indexed
+    // changes out while it is copied. The table goes first: memo blocks its
+    // records point at are never reused, so the memo copied after it holds
+    // them all.
     Impl& src = *from.impl_;
     if (!src.dbf.lockWithin(kLockBase, 1, LockKind::Exclusive, kAppendPatience))
         throw TableInUse("The table " + source + " is busy");
@@ -968,56 +1069,73 @@ void Table::copy(const std::string& source, const std::string& dest)
     src.refreshCount();
     const auto indexLock = src.indexFile ? src.readIndex() : std::nullopt;
 
-    struct Piece { const PosixFile* from; std::uint64_t length; std::string target; };
-    std::vector<Piece> pieces;
     const std::string destMemo = memoPathFor(dest);
     const std::string destIndex = indexPathFor(dest);
-    if (src.memo)
-        pieces.push_back({&src.memo->file(), src.memo->file().size(), destMemo});
     const std::string sourceIndex = indexPathFor(source);
-    std::unique_ptr<PosixFile> indexFile;
-    if (detail::fileExists(sourceIndex)) {
-        indexFile = std::make_unique<PosixFile>(sourceIndex);
-        pieces.push_back({indexFile.get(), indexFile->size(), destIndex});
-    }
-    const std::uint64_t dataLength = src.header.headerLength
-                                   + std::uint64_t(src.header.recordCount) * src.header.recordLength;
-    pieces.push_back({&src.dbf, dataLength, dest}); // the table itself last
-
-    if (!src.memo)
-        removeFileIfPresent(destMemo);
-    if (!indexFile)
-        removeFileIfPresent(destIndex);
-    for (const Piece& piece : pieces) {
-        const std::string temp = temporaryPath(piece.target);
-        {
-            PosixFile out = PosixFile::create(temp);
-            copyFileBytes(*piece.from, out, piece.length);
-            if (piece.from == &src.dbf) {
-                const char end = detail::kEndOfFile;
-                out.writeAt(piece.length, &end, 1);
-            }
+    for (const std::string* final : {&dest, &destMemo, &destIndex})
+        detail::removeStaleTemporaries(*final);
+    std::vector<std::string> temporaries;
+    detail::FileReplacement replacement(dest);
+    const auto copyInto = [&](const PosixFile& piece, std::uint64_t length, const std::string& final, bool endMarker) {
+        const std::string temp = detail::temporaryPathFor(final);
+        temporaries.push_back(temp);
+        PosixFile out = PosixFile::create(temp);
+        copyFileBytes(piece, out, length);
+        if (endMarker) {
+            const char end = detail::kEndOfFile;
+            out.writeAt(length, &end, 1);
         }
-        renameFile(temp, piece.target);
+        replacement.replace(temp, final);
+    };
+    try {
+        copyInto(src.dbf, src.header.headerLength + std::uint64_t(src.header.recordCount) * src.header.recordLength,
+                 dest, true);
+        if (src.memo)
+            copyInto(src.memo->file(), src.memo->file().size(), destMemo, false);
+        else
+            replacement.remove(destMemo);
+        if (detail::fileExists(sourceIndex)) {
+            const PosixFile indexBytes(sourceIndex);
+            copyInto(indexBytes, indexBytes.size(), destIndex, false);
+        } else {
+            replacement.remove(destIndex);
+        }
+        replacement.commit();
+    } catch (...) {
+        for (const std::string& temp : temporaries)
+            std::remove(temp.c_str());
+        throw;
     }
-    detail::syncDirectory(detail::directoryOf(dest));
 }
 
 void Table::rename(const std::string& source, const std::string& dest)
 {
     if (!detail::fileExists(source))
         throw FileMissing("The table does not exist: " + source);
+    ExclusiveHold hold(source);
+    detail::FileReplacement::finishPending(dest);
     if (detail::fileExists(dest))
         throw UsageError("Cannot rename " + source + ": " + dest + " exists");
-    ExclusiveHold hold(source);
-    const std::string memoPath = memoPathFor(source);
-    const std::string indexPath = indexPathFor(source);
-    if (detail::fileExists(memoPath))
-        renameFile(memoPath, lowerExtension(dest, ".dbt"));
-    if (detail::fileExists(indexPath))
-        renameFile(indexPath, lowerExtension(dest, ".mdx"));
+    // The companions get their new names as second links first; renaming
+    // the table is then the one step that moves the whole table, and the
+    // old names are dropped after it.
+    std::vector<std::string> oldNames;
+    for (const auto& [oldPath, extension] : {std::pair{memoPathFor(source), ".dbt"}, std::pair{indexPathFor(source), ".mdx"}}) {
+        if (!detail::fileExists(oldPath))
+            continue;
+        const std::string newPath = lowerExtension(dest, extension);
+        removeFileIfPresent(newPath); // left by an earlier attempt: no table owns it
+        if (::link(oldPath.c_str(), newPath.c_str()) == 0) {
+            oldNames.push_back(oldPath);
+        } else {
+            // A file system without hard links: plain renames, companions first.
+            renameFile(oldPath, newPath);
+        }
+    }
     renameFile(source, dest);
     detail::syncDirectory(detail::directoryOf(dest));
+    for (const std::string& oldPath : oldNames)
+        removeFileIfPresent(oldPath);
 }
 
 void Table::remove(const std::string& path)
@@ -1025,14 +1143,19 @@ void Table::remove(const std::string& path)
     if (!detail::fileExists(path))
         throw FileMissing("The table does not exist: " + path);
     ExclusiveHold hold(path);
-    removeFileIfPresent(memoPathFor(path));
-    removeFileIfPresent(indexPathFor(path));
+    const std::string memoPath = memoPathFor(path);
+    const std::string indexPath = indexPathFor(path);
+    // The table itself first: what a crash leaves behind is then no table
+    // at all, not a table without its memo.
     removeFileIfPresent(path);
+    removeFileIfPresent(memoPath);
+    removeFileIfPresent(indexPath);
 }
 
 void Table::open(const std::string& path, OpenMode mode)
 {
     close();
+    detail::FileReplacement::finishPending(path);
     impl_->openFiles(path, mode);
     try {
         impl_->loadIndex();
@@ -1053,9 +1176,14 @@ void Table::close()
     if (d.inBatch) {
         // Closing inside a batch keeps what was posted; the index batch is
         // dropped, so the next user rebuilds the tags.
-        d.endBatchWrites();
+        try {
+            d.endBatchWrites();
+        } catch (const Error&) {
+            // What could not be written was dropped under the batch's locks.
+        }
         d.batchIndexLock.reset();
         d.batchBroken = true;
+        d.dbf.unlock(kLockBase, 1);
     }
     if (d.state != EditState::Browse) {
         try {
@@ -1132,18 +1260,7 @@ std::int64_t Table::moveBy(std::int64_t count)
         d.refreshCount();
         return d.recno == 0 ? 0 : d.tagMoveBy(count);
     }
-    std::int64_t moved = 0;
-    for (; count > 0 && !d.atEof; --count) {
-        d.goNext();
-        if (!d.atEof)
-            ++moved;
-    }
-    for (; count < 0 && !d.atBof; ++count) {
-        d.goPrior();
-        if (!d.atBof)
-            --moved;
-    }
-    return moved;
+    return d.naturalMoveBy(count);
 }
 
 bool Table::eof() const { return impl_->atEof; }
@@ -1260,9 +1377,11 @@ void Table::post()
     Impl& d = *impl_;
     d.requireOpen();
     d.requireEditing();
+    if (d.inBatch && d.batchBroken)
+        throw Error("An earlier change in the batch on " + d.path + " failed; no further records are written");
+    if (d.beforePost)
+        d.beforePost(*this); // may refuse the record by throwing: nothing has changed yet
     try {
-        if (d.beforePost)
-            d.beforePost(*this);
         if (d.state == EditState::Insert)
             d.postInsert();
         else
@@ -1285,12 +1404,13 @@ void Table::cancel()
     d.pendingMemos.clear();
     d.state = EditState::Browse;
     d.releaseRecordLock();
-    if (d.recno != 0 && d.open) {
+    // The record shown before may be gone (a failed batch drops its records).
+    if (d.recno != 0 && d.open && d.recno <= d.header.recordCount) {
         std::string bytes;
         d.readRecord(d.recno, bytes);
         d.buffer = std::move(bytes);
     } else {
-        d.buffer.clear();
+        d.settleOn(0);
     }
 }
 
@@ -1318,8 +1438,7 @@ void Table::deleteRecord()
         }
         const char flag = detail::kDeletedFlag;
         d.dbf.writeAt(d.header.recordOffset(d.recno), &flag, 1);
-        if (indexLock)
-            indexLock->commit();
+        d.commitAfterWrite(indexLock);
     } catch (...) {
         if (d.inBatch)
             d.batchBroken = true;
@@ -1577,18 +1696,27 @@ void Table::empty()
     Impl& d = *impl_;
     d.requireExclusive("Emptying");
     cancel();
+    // The index batch marks the index dirty first; the count drops to 0
+    // before the file shrinks, so a crash never leaves a header that claims
+    // records the file no longer holds.
+    std::optional<IndexFile::WriteLock> indexLock;
+    if (d.hasTags())
+        indexLock.emplace(d.indexFile->lockForWrite());
+    d.dbf.writeAt(1, detail::countAndDate(0));
+    d.header.recordCount = 0;
     d.dbf.truncate(d.header.headerLength);
     const char end = detail::kEndOfFile;
     d.dbf.writeAt(d.header.headerLength, &end, 1);
-    d.dbf.writeAt(1, detail::countAndDate(0));
-    d.header.recordCount = 0;
     if (d.memo) {
         PosixFile& memoFile = d.memo->file();
-        memoFile.truncate(MemoFile::kBlockSize);
         const char nextFree[4] = {1, 0, 0, 0};
         memoFile.writeAt(0, nextFree, 4);
+        memoFile.truncate(MemoFile::kBlockSize);
     }
-    regenerateIndexes();
+    if (indexLock) {
+        d.rebuildTags();
+        indexLock->commit();
+    }
     d.settleOn(0);
 }
 
@@ -1599,67 +1727,86 @@ void Table::pack()
     if (d.state != EditState::Browse)
         post();
     d.refreshCount();
+    detail::removeStaleTemporaries(d.path);
 
-    // Build the packed files beside the old ones, locked exclusively before
-    // they replace them, so no other handle can slip in between.
-    const std::string tempTable = temporaryPath(d.path);
+    // The packed files are built beside the old ones; the packed table is
+    // locked exclusively before it replaces the old one, so no other handle
+    // can slip in between.
+    const std::string tempTable = detail::temporaryPathFor(d.path);
+    std::string tempMemo;
+    std::vector<std::string> temporaries {tempTable};
     PosixFile packed = PosixFile::create(tempTable);
     if (!packed.tryLock(kOpenMarker, 1, LockKind::Exclusive))
         throw TableInUse("Cannot lock the packed copy of " + d.path);
+    const std::string memoPath = d.memo ? d.memo->path() : std::string();
     std::unique_ptr<MemoFile> packedMemo;
-    std::string tempMemo;
     if (d.memo) {
-        tempMemo = temporaryPath(d.memo->path());
+        detail::removeStaleTemporaries(memoPath);
+        tempMemo = detail::temporaryPathFor(memoPath);
+        temporaries.push_back(tempMemo);
         MemoFile::create(tempMemo, detail::fileNameOf(d.path), d.header.dBase3Memos());
         packedMemo = std::make_unique<MemoFile>(tempMemo, d.header.dBase3Memos());
+        packedMemo->beginBatch();
     }
+    DbfHeader newHeader = d.header;
+    // Marks the index dirty before any file is replaced: its record numbers
+    // are wrong from then on until it is rebuilt below.
+    std::optional<IndexFile::WriteLock> indexLock;
     try {
         std::uint32_t kept = 0;
-        std::string record;
-        for (std::uint32_t r = 1; r <= d.header.recordCount; ++r) {
-            d.readRecord(r, record);
-            if (record[0] == detail::kDeletedFlag)
-                continue;
-            d.recno = r;
-            d.buffer = record;
+        std::string chunk;
+        std::uint64_t chunkStart = d.header.headerLength;
+        d.forEachLiveRecord([&](std::string_view record, std::uint32_t number) {
+            std::string copy(record);
             for (int i = 0; i < fieldCount(); ++i) {
                 if (!d.header.fields[std::size_t(i)].isMemoLike())
                     continue;
-                const std::uint32_t block = d.memoBlock(i);
-                std::uint32_t newBlock = 0;
-                if (block != 0)
-                    newBlock = packedMemo->write(d.memoContents(i), 0);
+                const std::uint32_t block = d.memoBlockIn(copy, i, number);
+                const std::uint32_t newBlock = block == 0 ? 0 : packedMemo->write(d.memoIn(copy, i, number, nullptr), 0);
                 char ref[16];
                 std::snprintf(ref, sizeof ref, "%10u", newBlock);
-                d.writeRaw(i, newBlock == 0 ? std::string(10, ' ') : std::string(ref));
+                copy.replace(d.header.offsets[std::size_t(i)], 10, newBlock == 0 ? std::string(10, ' ') : std::string(ref));
             }
+            chunk.append(copy);
             ++kept;
-            packed.writeAt(d.header.recordOffset(kept), d.buffer);
-        }
-        DbfHeader newHeader = d.header;
+            if (chunk.size() >= kScanChunk) {
+                packed.writeAt(chunkStart, chunk);
+                chunkStart += chunk.size();
+                chunk.clear();
+            }
+        });
+        chunk.push_back(detail::kEndOfFile);
+        packed.writeAt(chunkStart, chunk);
         newHeader.recordCount = kept;
         packed.writeAt(0, newHeader.serialize());
-        const char end = detail::kEndOfFile;
-        packed.writeAt(newHeader.recordOffset(kept + 1), &end, 1);
+        packed.sync();
+        if (packedMemo) {
+            packedMemo->endBatch();
+            packedMemo->sync();
+        }
+        if (d.hasTags())
+            indexLock.emplace(d.indexFile->lockForWrite());
+        detail::FileReplacement replacement(d.path);
         if (packedMemo)
-            renameFile(tempMemo, d.memo->path());
-        renameFile(tempTable, d.path);
-        detail::syncDirectory(detail::directoryOf(d.path));
-        d.header = newHeader;
+            replacement.replace(tempMemo, memoPath);
+        replacement.replace(tempTable, d.path);
+        replacement.commit();
     } catch (...) {
-        removeFileIfPresent(tempTable);
-        if (!tempMemo.empty())
-            removeFileIfPresent(tempMemo);
+        packedMemo.reset();
+        for (const std::string& temp : temporaries)
+            std::remove(temp.c_str());
         d.settleOn(0);
         throw;
     }
-    if (packedMemo) {
-        const std::string memoPath = d.memo->path();
+    d.header = newHeader;
+    if (packedMemo)
         d.memo = std::make_unique<MemoFile>(memoPath, d.header.dBase3Memos());
-    }
     packed.renamedTo(d.path);
     d.dbf = std::move(packed);
-    regenerateIndexes();
+    if (indexLock) {
+        d.rebuildTags();
+        indexLock->commit();
+    }
     first();
 }
 
@@ -1713,6 +1860,8 @@ void Table::deleteIndex(const std::string& name)
     if (!d.indexFile || d.indexFile->findTag(name) < 0)
         throw UsageError("The table " + d.path + " has no index tag " + name);
     auto lock = d.indexFile->lockForWrite();
+    if (d.indexFile->isDirty())
+        d.rebuildTags();
     d.indexFile->dropTag(name);
     lock.commit();
     d.tagDefs = d.indexFile->tags();
@@ -1777,8 +1926,14 @@ bool Table::findKey(std::string_view key)
     padded.resize(d.tagDefs[std::size_t(d.tag)].keyLength, ' ');
     const auto lock = d.readIndex();
     const Impl::Span s = d.span();
-    const std::uint64_t rank = d.indexFile->keyLowerRank(d.tag, padded);
-    if (!s.contains(rank) || d.indexFile->entryAt(d.tag, rank).key != padded)
+    // The first duplicate in walking order: the lowest rank ascending, the
+    // highest descending.
+    const std::uint64_t lower = d.indexFile->keyLowerRank(d.tag, padded);
+    const std::uint64_t upper = d.indexFile->keyUpperRank(d.tag, padded);
+    if (upper <= lower)
+        return false;
+    const std::uint64_t rank = d.descending() ? upper - 1 : lower;
+    if (!s.contains(rank))
         return false;
     return d.settleOnRank(rank);
 }
@@ -1889,44 +2044,66 @@ Table::Batch::Batch(Table& table) : table_(table)
 void Table::Impl::endBatchWrites()
 {
     inBatch = false;
-    if (memo)
-        memo->endBatch();
-    flushAppends();
+    std::exception_ptr failure;
+    try {
+        flushAppends();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        if (memo)
+            memo->endBatch(); // drops what it cannot write, under its lock
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure) {
+        batchBroken = true;
+        std::rethrow_exception(failure);
+    }
 }
+
+namespace {
+
+// Releases a batch's locks on every way out of it; the index batch is only
+// committed explicitly, so leaving without that marks the index for
+// rebuilding.
+struct BatchLocksRelease {
+    std::optional<IndexFile::WriteLock>& indexLock;
+    PosixFile& dbf;
+    ~BatchLocksRelease()
+    {
+        indexLock.reset();
+        if (dbf.isOpen())
+            dbf.unlock(kLockBase, 1);
+    }
+};
+
+} // namespace
 
 Table::Batch::~Batch()
 {
     if (done_)
         return;
     Impl& d = *table_.impl_;
+    const BatchLocksRelease release {d.batchIndexLock, d.dbf};
     try {
         d.endBatchWrites(); // records already posted are kept
     } catch (...) {
-        // Destructors do not throw; the index below stays marked for rebuilding.
+        // Destructors do not throw; the index stays marked for rebuilding.
     }
-    d.batchIndexLock.reset(); // not committed: the index stays marked for rebuilding
-    if (d.dbf.isOpen())
-        d.dbf.unlock(kLockBase, 1);
 }
 
 void Table::Batch::commit()
 {
     Impl& d = *table_.impl_;
     done_ = true;
-    try {
-        d.endBatchWrites();
-    } catch (...) {
-        d.batchIndexLock.reset();
-        d.dbf.unlock(kLockBase, 1);
-        throw;
-    }
-    const bool broken = d.batchBroken;
-    if (d.batchIndexLock && !broken)
-        d.batchIndexLock->commit();
-    d.batchIndexLock.reset();
-    d.dbf.unlock(kLockBase, 1);
-    if (broken)
+    const BatchLocksRelease release {d.batchIndexLock, d.dbf};
+    d.endBatchWrites();
+    if (d.batchBroken)
         throw DamagedFile("A change in the batch on " + d.path + " failed; the index is rebuilt on next use");
+    if (d.batchIndexLock)
+        d.batchIndexLock->commit();
 }
 
 } // namespace dbase

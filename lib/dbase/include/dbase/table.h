@@ -169,7 +169,10 @@ public:
 
     // Holds the table's append lock and one index batch across many
     // appends and edits, so bulk loads do not pay for locking every record.
-    // Other handles wait until it ends.
+    // Other handles that need those locks meanwhile wait a few seconds,
+    // then fail with TableInUse: keep batches short (a thousand records).
+    // After a failed change no further record is written and commit()
+    // throws; the index is then rebuilt by its next user.
     class Batch {
     public:
         explicit Batch(Table& table);
