@@ -35,6 +35,7 @@ Database::Database(DatabaseLocation location, QWidget* messageParent)
     : location_(std::move(location)), messageParent_(messageParent),
       mark_([](const dbase::Table&) { return std::string(PassingMark); })
 {
+    sortIndex_.setMessageParent(messageParent_);
 }
 
 Database::~Database()
@@ -63,15 +64,30 @@ bool Database::open()
         platform::messages().error(QLatin1String(CopyOpenFailedText), messageParent_);
         return false;
     }
+    createdNewDatabase_ = false;
     if (!openListTable())
         return false;
     learnLayout();
     installHandlers(listTable_);
+    applySavedSort();
     if (!ensureCatalogEntry()) {
         platform::messages().error(QLatin1String(CatalogOpenFailedText), messageParent_);
         return false;
     }
+    // Only the first opening is quiet about a sort it could not apply.
+    sortIndex_.setStartingUp(false);
     return true;
+}
+
+// A new database starts in Entry Order; an existing one in the order it
+// was left in.
+void Database::applySavedSort()
+{
+    if (createdNewDatabase_)
+        sortIndex_.resetSort(dataPath());
+    else
+        sortIndex_.loadSort(dataPath());
+    sortIndex_.applySort();
 }
 
 bool Database::openCatalog()
@@ -175,6 +191,7 @@ bool Database::openListTable()
 
 bool Database::createFromTemplate()
 {
+    createdNewDatabase_ = true;
     try {
         dbase::Table::copy(templatePath(location_.programDir, DataTemplateName), dataPath());
     } catch (const dbase::Error&) {

@@ -1,6 +1,7 @@
 #include "store/record_access.h"
 
 #include "store/database.h"
+#include "store/sort_index.h"
 
 #include <dbase/errors.h>
 #include <platform/services.h>
@@ -43,7 +44,7 @@ void releaseRecord(dbase::Table& recordTable)
 }
 
 bool writeRecord(dbase::Table& recordTable, RecordAccess access,
-                 const std::function<void(dbase::Table&)>& fillColumns)
+                 const std::function<void(dbase::Table&)>& fillColumns, TIndex* sortIndex)
 {
     if (access == RecordAccess::ReadOnly || access == RecordAccess::ReadOnlyInUse)
         return false;
@@ -51,9 +52,16 @@ bool writeRecord(dbase::Table& recordTable, RecordAccess access,
         try {
             if (recordTable.state() == dbase::EditState::Browse)
                 recordTable.edit();
+            // edit() re-read the record: this is the letter it is counted under.
+            const Letter before = sortIndex && recordTable.state() == dbase::EditState::Edit
+                                      ? sortIndex->letterOf(recordTable)
+                                      : std::nullopt;
             fillColumns(recordTable);
+            const Letter after = sortIndex ? sortIndex->letterOf(recordTable) : std::nullopt;
             recordTable.post();
             recordTable.flush();
+            if (sortIndex)
+                sortIndex->moveLetter(before, after);
             return true;
         } catch (const dbase::Error&) {
             // Another user's moment on the record or the file: try again.
@@ -63,7 +71,8 @@ bool writeRecord(dbase::Table& recordTable, RecordAccess access,
 }
 
 DeleteResult deleteListRecord(dbase::Table& listTable, std::uint64_t position, std::optional<std::uint32_t> paneRecNo,
-                              DeleteMode mode, const std::function<bool()>& confirm, QWidget* parent)
+                              DeleteMode mode, const std::function<bool()>& confirm, QWidget* parent,
+                              TIndex* sortIndex)
 {
     if (!goToPosition(listTable, position) || listTable.eof()) {
         platform::messages().information(QLatin1String(EmptyRecordText), parent);
@@ -77,7 +86,10 @@ DeleteResult deleteListRecord(dbase::Table& listTable, std::uint64_t position, s
     }
     try {
         listTable.edit(); // the record's lock: refused while another user shows it
+        const Letter letter = sortIndex ? sortIndex->letterOf(listTable) : std::nullopt;
         listTable.deleteRecord();
+        if (sortIndex)
+            sortIndex->moveLetter(letter, std::nullopt);
         return DeleteResult::Deleted;
     } catch (const dbase::Error&) {
         if (listTable.state() != dbase::EditState::Browse)

@@ -4,6 +4,7 @@
 // table (the copy buffer "copy.dbf") and the catalog table ("master.dbf").
 
 #include "store/record_layout.h"
+#include "store/sort_index.h"
 
 #include <dbase/table.h>
 
@@ -60,6 +61,8 @@ public:
     dbase::Table& recordTable() { return recordTable_; }
     dbase::Table& copyTable() { return copyTable_; }
     dbase::Table& catalogTable() { return catalogTable_; }
+    // The list table's order; open() applies the database's saved sort.
+    TIndex& sortIndex() { return sortIndex_; }
 
     const FieldKinds& fieldKinds() const { return fieldKinds_; }
     // Decimals the table declares for each column (0 for non-numeric ones).
@@ -87,6 +90,7 @@ private:
     bool findCatalogEntry();
     void installHandlers(dbase::Table& table);
     void learnLayout();
+    void applySavedSort();
 
     DatabaseLocation location_;
     QWidget* messageParent_;
@@ -94,6 +98,8 @@ private:
     dbase::Table recordTable_;
     dbase::Table copyTable_;
     dbase::Table catalogTable_;
+    TIndex sortIndex_ {listTable_};
+    bool createdNewDatabase_ = false;
     FieldKinds fieldKinds_;
     std::vector<int> decimals_;
     MarkFunction mark_;

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace store {
 
+class TIndex;
+
 enum class RecordAccess {
     NewRecord,     // an unsaved record
     ReadOnly,      // the whole database is read-only for the user
@@ -36,8 +38,10 @@ inline constexpr int WriteAttempts = 100;
 // Writes the record: up to WriteAttempts times edit (unless editing
 // already), fill the columns, post and flush so other users see it. Nothing
 // is written for a record shown read-only. False when nothing was written.
+// With the sort index given, a record that changed letter (or a new one)
+// moves its letter count.
 bool writeRecord(dbase::Table& recordTable, RecordAccess access,
-                 const std::function<void(dbase::Table&)>& fillColumns);
+                 const std::function<void(dbase::Table&)>& fillColumns, TIndex* sortIndex = nullptr);
 
 // The user options' delete mode.
 enum class DeleteMode { AskUser = 0, Immediate = 1 };
@@ -58,8 +62,10 @@ inline constexpr const char* InUseNotDeletedText = "Record in use - not Deleted!
 
 // Deletes the list table's record at position. paneRecNo is the record the
 // pane shows (none while it shows a new record). confirm is asked in
-// AskUser mode (TDeleteDlg1::ask in the program). Shows the messages.
+// AskUser mode (TDeleteDlg1::ask in the program). Shows the messages. With
+// the sort index given, the deleted record's letter count goes down.
 DeleteResult deleteListRecord(dbase::Table& listTable, std::uint64_t position, std::optional<std::uint32_t> paneRecNo,
-                              DeleteMode mode, const std::function<bool()>& confirm, QWidget* parent = nullptr);
+                              DeleteMode mode, const std::function<bool()>& confirm, QWidget* parent = nullptr,
+                              TIndex* sortIndex = nullptr);
 
 } // namespace store
