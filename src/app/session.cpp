@@ -6,6 +6,7 @@
 #include <mainwindow/MainDlg.h>
 #include <mainwindow/TrayForm.h>
 #include <mainwindow/Unit3.h>
+#include <mainwindow/reminder.h>
 #include <platform/services.h>
 #include <shell/hints_file.h>
 #include <store/template_files.h>
@@ -44,8 +45,8 @@ QStringList defaultFieldLabels()
             QStringLiteral("Notes:"),        QStringLiteral("Picture:")};
 }
 
-Session::Session(QString programDir, ShowTips showTips)
-    : programDir_(std::move(programDir)), showTips_(std::move(showTips))
+Session::Session(QString programDir, ShowTips showTips, std::optional<bool> trayAvailable)
+    : programDir_(std::move(programDir)), showTips_(std::move(showTips)), trayAvailable_(trayAvailable)
 {
 }
 
@@ -86,25 +87,33 @@ bool Session::start()
     directories_->setHomeDir(login.homeDir);
     readUserSettings();
 
-    tray_ = std::make_unique<TTrayForm>();
+    tray_ = trayAvailable_ ? std::make_unique<TTrayForm>(userOptions_.startsHidden(), *trayAvailable_)
+                           : std::make_unique<TTrayForm>(userOptions_.startsHidden());
     mainDlg_ = std::make_unique<TMainDlg>(homeFile(*directories_, shell::shutdownFileName));
     reminders_ = shell::readReminderDates(homeFile(*directories_, shell::reminderFileName));
 
     const shell::StartDatabase startDb = shell::startDatabase(userOptions_, login.access, directories_->dataRoot(),
                                                               directories_->publicDataDir(), directories_->homeDir());
     directories_->setCurrentDatabaseDir(startDb.directory.isEmpty() ? directories_->publicDataDir() : startDb.directory);
-    mainWindow_ = std::make_unique<TForm3>(
-        store::DatabaseLocation{programDir_, directories_->currentDatabaseDir(), startDb.fileName}, mainDlg_.get());
+    TForm3::Setup setup;
+    setup.location = {programDir_, directories_->currentDatabaseDir(), startDb.fileName};
+    setup.options = &userOptions_;
+    setup.reminders = &reminders_;
+    setup.hintsPath = shell::joinPath(programDir_, QLatin1String(shell::hintsFileName));
+    mainWindow_ = std::make_unique<TForm3>(std::move(setup), mainDlg_.get());
     started_ = true;
     if (!mainWindow_->databaseOpen()) {
         exit();
         return false;
     }
+    // Without a tray nothing could bring a hidden window back.
     mainWindow_->setHidesOnClose(tray_->hasIcon());
-    tray_->setRestoreTarget(mainWindow_.get());
+    mainWindow_->setHideOnFirstShow(userOptions_.startsHidden());
+    tray_->setMainWindow(mainWindow_.get());
     if (const auto placement = shell::readWindowPlacement(homeFile(*directories_, shell::windowFileName)))
         mainWindow_->applyPlacement(*placement);
     connect(mainWindow_.get(), &TForm3::exitRequested, this, &Session::exit);
+    connect(tray_.get(), &TTrayForm::terminateRequested, this, &Session::exit);
     splash.close();
 
     mainDlg_->activate(mainWindow_.get());
@@ -136,6 +145,8 @@ void Session::writeMainWindowSettings()
 {
     const shell::Directories& dirs = *directories_;
     shell::writeWindowPlacement(homeFile(dirs, shell::windowFileName), mainWindow_->placement());
+    if (tray_ && tray_->startHidden() != userOptions_.startsHidden())
+        userOptions_.startHidden = tray_->startHidden() ? 6 : 0;
     shell::saveSystemOptions(programDir_, systemOptions_);
     shell::saveUserOptions(homeFile(dirs, shell::optionsFileName), userOptions_);
 }
@@ -172,8 +183,10 @@ void Session::exit()
 void Session::finish()
 {
     exit();
-    if (directories_ && !directories_->homeDir().isEmpty())
+    if (directories_ && !directories_->homeDir().isEmpty()) {
+        mainwindow::stampMissingMaintenance(reminders_, mainwindow::currentDayNumber());
         shell::writeReminderDates(homeFile(*directories_, shell::reminderFileName), reminders_);
+    }
     mainWindow_.reset();
     mainDlg_.reset();
     tray_.reset();

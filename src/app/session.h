@@ -28,7 +28,9 @@ public:
     // wants tips at start.
     using ShowTips = std::function<bool(QWidget* parent, const QString& hintsPath)>;
 
-    explicit Session(QString programDir, ShowTips showTips = {});
+    // trayAvailable: whether the desktop has a notification area (asked of
+    // the desktop when not given).
+    explicit Session(QString programDir, ShowTips showTips = {}, std::optional<bool> trayAvailable = {});
     ~Session() override;
 
     // Everything up to the message loop. False when the program must end
@@ -43,6 +45,7 @@ public:
     bool exited() const { return exited_; }
 
     TForm3* mainWindow() const { return mainWindow_.get(); }
+    TTrayForm* tray() const { return tray_.get(); }
     const shell::Directories& directories() const { return *directories_; }
 
 private:
@@ -52,6 +55,7 @@ private:
 
     QString programDir_;
     ShowTips showTips_;
+    std::optional<bool> trayAvailable_;
     std::optional<shell::Directories> directories_;
     shell::SystemOptions systemOptions_;
     shell::UserOptions userOptions_;

@@ -1,22 +1,80 @@
 #include "mainwindow/TrayForm.h"
 
-#include <QApplication>
+#include "mainwindow/Unit3.h"
+
+#include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
 
-TTrayForm::TTrayForm(QWidget* parent) : QWidget(parent)
+TTrayForm::TTrayForm(bool startHidden, QWidget* parent)
+    : TTrayForm(startHidden, QSystemTrayIcon::isSystemTrayAvailable(), parent)
+{
+}
+
+TTrayForm::TTrayForm(bool startHidden, bool hasTray, QWidget* parent)
+    : QWidget(parent), startHidden_(startHidden)
 {
     setObjectName(QStringLiteral("TrayForm"));
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Show1 = PopupMenu1->addAction(QStringLiteral("Show Netkessel"), this, &TTrayForm::Show1Click);
+    Show1->setObjectName(QStringLiteral("Show1"));
+    QAction* terminate = PopupMenu1->addAction(QStringLiteral("Terminate Netkessel"), this,
+                                               &TTrayForm::terminateRequested);
+    terminate->setObjectName(QStringLiteral("Terminate1"));
+    StartHidden1 = PopupMenu1->addAction(QStringLiteral("Hide On Startup"));
+    StartHidden1->setObjectName(QStringLiteral("StartHidden1"));
+    StartHidden1->setCheckable(true);
+    connect(StartHidden1, &QAction::triggered, this, [this] { startHidden_ = !startHidden_; });
+    // The capture into a new record comes with the browser link.
+    QAction* capture = PopupMenu1->addAction(QStringLiteral("Capture Web Site Into New Record"));
+    capture->setObjectName(QStringLiteral("Get1"));
+    capture->setEnabled(false);
+    QAction* sites = PopupMenu1->addAction(QStringLiteral("Quick Access Sites:"));
+    sites->setObjectName(QStringLiteral("QuickAccessSites1"));
+    sites->setEnabled(false);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TTrayForm::PopupMenu1Popup);
+
+    if (!hasTray)
         return;
     icon_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveNetIcon), this);
-    icon_->setToolTip(QStringLiteral("Kavrel Netkessel"));
-    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
-        if (target_) {
-            target_->showNormal();
-            target_->raise();
-            target_->activateWindow();
-        }
+    icon_->setObjectName(QStringLiteral("TrayIcon1"));
+    icon_->setToolTip(QStringLiteral("Netkessel"));
+    icon_->setContextMenu(PopupMenu1);
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            TrayIcon1Click();
     });
     icon_->show();
+}
+
+TTrayForm::~TTrayForm() = default;
+
+void TTrayForm::PopupMenu1Popup()
+{
+    StartHidden1->setChecked(startHidden_);
+    Show1->setText(window_ && window_->isVisible() ? QStringLiteral("Hide Netkessel")
+                                                   : QStringLiteral("Show Netkessel"));
+}
+
+void TTrayForm::Show1Click()
+{
+    if (!window_)
+        return;
+    if (window_->isVisible())
+        window_->close();
+    else
+        window_->showFromTray();
+}
+
+void TTrayForm::TrayIcon1Click()
+{
+    if (!window_)
+        return;
+    if (window_->isVisible()) {
+        window_->raise();
+        window_->activateWindow();
+    } else {
+        window_->showFromTray();
+    }
 }

@@ -1,22 +1,44 @@
 #pragma once
-// The tray window: the application's main window, never shown. Its icon
-// brings the main window back after its close box hid it.
+// The tray window: never shown. Its notification-area icon and menu show or
+// hide the main window and end the program. Desktops without a
+// notification area get no icon; the main window then closes and minimises
+// like any other window.
 
 #include <QWidget>
 
+class QAction;
+class QMenu;
 class QSystemTrayIcon;
+class TForm3;
 
 class TTrayForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TTrayForm(QWidget* parent = nullptr);
+    // hasTray: whether the desktop offers a notification area (asked of the
+    // desktop when not given).
+    explicit TTrayForm(bool startHidden, QWidget* parent = nullptr);
+    TTrayForm(bool startHidden, bool hasTray, QWidget* parent = nullptr);
+    ~TTrayForm() override;
 
-    // False where the desktop has no notification area: then closing the
-    // main window ends the program instead of hiding it.
     bool hasIcon() const { return icon_ != nullptr; }
-    void setRestoreTarget(QWidget* window) { target_ = window; }
+    void setMainWindow(TForm3* window) { window_ = window; }
+    // "Hide On Startup" as the menu has it now.
+    bool startHidden() const { return startHidden_; }
+    QMenu* menu() const { return PopupMenu1; }
+
+signals:
+    // "Terminate Netkessel".
+    void terminateRequested();
 
 private:
+    void PopupMenu1Popup();
+    void Show1Click();
+    void TrayIcon1Click();
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Show1 = nullptr;
+    QAction* StartHidden1 = nullptr;
     QSystemTrayIcon* icon_ = nullptr;
-    QWidget* target_ = nullptr;
+    TForm3* window_ = nullptr;
+    bool startHidden_ = false;
 };

@@ -1,20 +1,60 @@
 #pragma once
-// The main window: shows the loaded database. For now it opens the
-// database, names it in its caption and offers Exit.
+// The main window: the loaded database shown as a book. The left page
+// (Panel1) holds the page list, the letter bar (Panel7) the letter tabs,
+// the right page (PgRight) the record pane; the speed bars (Panel3,
+// Panel4, chosen by TabSet1) and the menus run the commands. The window
+// sees every key before the focused control.
+
+#include "mainwindow/keyboard_map.h"
 
 #include <shell/user_files.h>
+#include <shell/user_options.h>
 #include <store/database.h>
 
 #include <QMainWindow>
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
+class QAbstractButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
 class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class TSplitControl;
+namespace mainwindow {
+class TColorButton;
+}
 
 class TForm3 : public QMainWindow {
     Q_OBJECT
 public:
+    // What the window works with; the settings and the reminder dates are
+    // the session's and outlive the window.
+    struct Setup {
+        store::DatabaseLocation location;
+        shell::UserOptions* options = nullptr;
+        shell::ReminderDates* reminders = nullptr;
+        // The whole database is read-only for the user.
+        bool readOnly = false;
+        // The tips file shown by Help > Tips.
+        QString hintsPath;
+    };
+
+    // The maintenance reminder's answer.
+    struct ReminderAnswer {
+        bool remindersOn = true;
+        bool maintenance = false;
+    };
+    using ReminderPresenter = std::function<ReminderAnswer(QWidget* parent, bool remindersOn)>;
+
     // Opens the database at once; see databaseOpen().
-    TForm3(const store::DatabaseLocation& location, QWidget* owner = nullptr);
+    explicit TForm3(Setup setup, QWidget* owner = nullptr);
     ~TForm3() override;
 
     // False when the database could not be opened (the user was told); the
@@ -22,25 +62,164 @@ public:
     bool databaseOpen() const { return databaseOpen_; }
     store::Database& database() { return *database_; }
 
+    // wnd.dat: the window's bounds and the right page's width.
     shell::WindowPlacement placement() const;
+    // Takes a usable placement; anything else leaves the window as it is.
     void applyPlacement(const shell::WindowPlacement& placement);
 
-    // Closing the window only hides it while a tray icon can bring it back.
+    // With a tray, closing and minimising hide the window there; without
+    // one Close ends the program and Minimise minimises.
     void setHidesOnClose(bool hides) { hidesOnClose_ = hides; }
+    // The tray's way back: saves the pane's record first.
+    void showFromTray();
+    // "Hide On Startup": the first showing sends the window to the tray.
+    void setHideOnFirstShow(bool hide) { hideOnFirstShow_ = hide; }
+    // How the maintenance reminder asks the user (TReminderDlg by default).
+    void setReminderPresenter(ReminderPresenter presenter) { reminderPresenter_ = std::move(presenter); }
+    // Today as a day number (the clock by default).
+    void setClock(std::function<double()> now) { now_ = std::move(now); }
+
+    // Saves the record in the pane before anything that moves away from it;
+    // false when the user refused and the command must not run.
+    bool LeaveRecord();
+    // Re-opens the database view: caption, letter tabs. False on failure.
+    bool OpenDatabaseView();
+    void ApplyViewSettings();
+    void LayoutWindow();
+    // Loads another database (after the load dialog's OK). The one already
+    // open is left alone.
+    void LoadDatabase(const QString& databaseDir, const QString& fileName);
+
+    bool LetterTabsActive() const { return letterTabsActive_; }
+    // 0 for "A"; the letter the page list starts from.
+    int CurrentLetter() const { return currentLetter_; }
+    bool speedBarsCompact() const { return speedBarsCompact_; }
+    bool navigationCompact() const { return navigationCompact_; }
+    QAction* action(const char* name) const;
+    QMenu* windowMenu() const { return PopupMenu2; }
 
 signals:
-    // Exit was chosen: the program ends.
+    // Exit was chosen (or Close without a tray): the program ends.
     void exitRequested();
+    // "&GoTo Maintenance" in the reminder; the dialog comes with the
+    // maintenance functions.
+    void maintenanceRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void B_ExitClick();
+    void buildLeftPage();
+    void buildLetterBar();
+    void buildRightPage();
+    void buildSpeedBars();
     void buildMenus();
+    void buildWindowMenu();
+    QAction* addCommand(QMenu* menu, const QString& caption, const char* name, void (TForm3::*handler)() = nullptr);
+    QPushButton* addSpeedButton(QFrame* bar, const char* name, const QString& caption, const char* actionName,
+                                int icon);
 
+    // Keyboard
+    bool handleKey(const QKeyEvent& key, bool act);
+    void runKeyCommand(const mainwindow::KeyAction& action);
+    void clickIfEnabled(QAbstractButton* button);
+    void triggerIfEnabled(const char* actionName);
+
+    // Layout
+    QSize clientSize() const;
+    void PlaceBlocks();
+    void layoutSpeedBars();
+    void setSpeedBarsCompact(bool compact);
+    void layoutLeftPage();
+    void layoutNavigationBar();
+    void layoutRightPage();
+    void layoutLetterBar();
+    void scrollLetterBar(int direction);
+    void SplitterDropped(int canvasX);
+    void showSpeedBars(bool show);
+    void showMenuBar(bool show);
+
+    // Commands
+    void TabSet1Click(int tab);
+    void B_ExitClick();
+    void Help2Click();
+    void DisplayHints1Click();
+    void B_AboutClick();
+    void PopupMenu2Popup();
+    void A_BtnClick(int letter);
+    void setMenusMode(int mode);
+    void setSpeedBarLocation(int location);
+    void setLetterTabs(bool enabled);
+    void setLetterLocation(int location);
+    void setHints(int hide);
+    void setDeleteMode(int mode);
+
+    // Closing
+    bool runCloseSequence();
+    void runReminder();
+    void commitSessionData();
+
+    Setup setup_;
+    shell::UserOptions& options_;
     std::unique_ptr<store::Database> database_;
     bool databaseOpen_ = false;
     bool hidesOnClose_ = true;
-    QPushButton* B_Exit = nullptr;
+    bool hideOnFirstShow_ = false;
+    bool shownBefore_ = false;
+    bool closing_ = false;
+    ReminderPresenter reminderPresenter_;
+    std::function<double()> now_;
+
+    bool LayoutSuspended = true;
+    bool letterTabsActive_ = true;
+    int currentLetter_ = 0;
+    bool speedBarsCompact_ = false;
+    bool navigationCompact_ = false;
+    bool menuShown_ = true;
+    QSize lastRightPageSize_{-1, -1};
+    int letterButtonHeight_ = 0;
+
+    QWidget* client_ = nullptr;
+    QFrame* Panel1 = nullptr;
+    QPushButton* SortButton1 = nullptr;
+    QFrame* KavrelHeader1 = nullptr;
+    QWidget* PageList = nullptr;
+    QFrame* Panel6 = nullptr;
+    std::vector<QPushButton*> navigationButtons_; // B_First, B_PgUp, B_PgDn, B_Last
+    QPushButton* SponsorBtn = nullptr;
+    QFrame* Panel7 = nullptr;
+    QFrame* Panel9 = nullptr;
+    QFrame* Panel5 = nullptr;
+    QFrame* Panel8 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    std::vector<mainwindow::TColorButton*> letterButtons_;
+    QFrame* PgRight = nullptr;
+    QLabel* RStatus = nullptr;
+    QStackedWidget* Notebook1 = nullptr;
+    QTabBar* TabSet2 = nullptr;
+    QFrame* Panel2 = nullptr;
+    std::vector<QPushButton*> recordBarButtons_;
+    QPushButton* B_Prev = nullptr;
+    QPushButton* B_Next = nullptr;
+    QLabel* PgR_Lbl = nullptr;
+    QLabel* Perc_Lbl = nullptr;
+    QFrame* Panel3 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QTabBar* TabSet1 = nullptr;
+    TSplitControl* Splitter = nullptr;
+    // Each speed bar's buttons in tab order with their captions.
+    struct SpeedButton {
+        QPushButton* button;
+        QString caption;
+    };
+    std::vector<SpeedButton> standardButtons_;
+    std::vector<SpeedButton> advancedButtons_;
+    std::map<QString, QAction*> actions_;
+    QMenu* PopupMenu2 = nullptr;
 };

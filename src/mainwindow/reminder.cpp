@@ -1,0 +1,45 @@
+#include "mainwindow/reminder.h"
+
+#include <dbase/date.h>
+
+#include <QDateTime>
+#include <cmath>
+
+namespace mainwindow {
+namespace {
+
+bool due(double done, double& reminded, double now)
+{
+    const double today = std::round(now);
+    if (today - std::round(done) < ReminderAfterDays || today - std::round(reminded) < ReminderRepeatDays)
+        return false;
+    reminded = now;
+    return true;
+}
+
+} // namespace
+
+bool takeDueReminder(shell::ReminderDates& dates, double now)
+{
+    const bool backup = due(dates.lastBackup, dates.lastBackupReminder, now);
+    const bool pack = due(dates.lastPack, dates.lastPackReminder, now);
+    return backup || pack;
+}
+
+void stampMissingMaintenance(shell::ReminderDates& dates, double now)
+{
+    if (dates.lastBackup == 0)
+        dates.lastBackup = now;
+    if (dates.lastPack == 0)
+        dates.lastPack = now;
+}
+
+double currentDayNumber()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate day = now.date();
+    const auto days = dbase::daysFromCivil({day.year(), day.month(), day.day()});
+    return double(days) + now.time().msecsSinceStartOfDay() / 86'400'000.0;
+}
+
+} // namespace mainwindow
