@@ -8,9 +8,14 @@
 namespace mainwindow {
 namespace {
 
+// A date of 0 means the work was never done in this installation yet: it
+// counts from today (it is stamped at the end of the run), so a first run
+// is not greeted with an overdue reminder.
 bool due(double done, double& reminded, double now)
 {
     const double today = std::round(now);
+    if (done == 0)
+        return false;
     if (today - std::round(done) < ReminderAfterDays || today - std::round(reminded) < ReminderRepeatDays)
         return false;
     reminded = now;

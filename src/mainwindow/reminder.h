@@ -12,7 +12,8 @@ inline constexpr int ReminderRepeatDays = 7;
 
 // Compares whole days with now (a day number with its fraction). A due
 // reminder stamps its reminder date with now, so the next close the same
-// day stays quiet. True when either reminder is due.
+// day stays quiet. True when either reminder is due. Work never done (date
+// 0) is not overdue: it counts from the end of this run.
 bool takeDueReminder(shell::ReminderDates& dates, double now);
 
 // Dates of work never done count from the end of this run.
