@@ -282,11 +282,17 @@ bool Database::ensureCatalogEntry()
 {
     try {
         if (!findCatalogEntry()) {
-            catalogTable_.append();
-            catalogTable_.setString(CatalogFileColumn, location_.fileName.toStdString());
-            catalogTable_.setString(CatalogNameColumn, location_.fileName.toStdString());
-            catalogTable_.setNumber(CatalogCounterColumn, 1);
-            catalogTable_.post();
+            // Looking again under the catalog's append lock keeps two
+            // programs opening the database at once from both adding it.
+            dbase::Table::Batch appending(catalogTable_);
+            if (!findCatalogEntry()) {
+                catalogTable_.append();
+                catalogTable_.setString(CatalogFileColumn, location_.fileName.toStdString());
+                catalogTable_.setString(CatalogNameColumn, location_.fileName.toStdString());
+                catalogTable_.setNumber(CatalogCounterColumn, 1);
+                catalogTable_.post();
+            }
+            appending.commit();
             catalogTable_.flush();
             findCatalogEntry();
         }
