@@ -1011,6 +1011,9 @@ void TForm3::runReminder()
     if (reminderPresenter_) {
         answer = reminderPresenter_(this, options_.maintenanceReminders);
     } else {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            qFatal("The maintenance reminder was opened on the offscreen platform, where nobody can answer it; "
+                   "give the window a reminder presenter in the test.");
         TReminderDlg dialog(!options_.maintenanceReminders, this);
         dialog.exec();
         answer = {dialog.remindersOn(), dialog.maintenanceRequested()};

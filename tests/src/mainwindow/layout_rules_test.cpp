@@ -1,0 +1,86 @@
+#include <mainwindow/layout_rules.h>
+
+#include <gtest/gtest.h>
+
+using namespace mainwindow::layout;
+
+TEST(LayoutRules, WindowNeverSmallerThanItsMinimum)
+{
+    EXPECT_EQ(clampWindowSize({300, 200}), QSize(400, 300));
+    EXPECT_EQ(clampWindowSize({399, 800}), QSize(400, 800));
+    EXPECT_EQ(clampWindowSize({900, 700}), QSize(900, 700));
+}
+
+TEST(LayoutRules, NarrowWindowTakesFromTheRightPageThenGrows)
+{
+    struct Case {
+        int client, rightPage;
+        PageShare expected;
+    } const cases[] = {
+        {800, 380, {380, 0}}, // left page 398: nothing to do
+        {582, 380, {380, 0}}, // left page exactly 180
+        {500, 380, {298, 0}}, // the right page gives 82
+        {420, 380, {230, 12}}, // the right page stops at 230, the window grows by the rest
+        {420, 230, {230, 12}},
+        {380, 200, {200, 22}}, // a right page already under its minimum gives nothing
+    };
+    for (const Case& c : cases) {
+        const PageShare share = sharePages(c.client, 22, c.rightPage);
+        EXPECT_EQ(share.rightPageWidth, c.expected.rightPageWidth) << c.client << " " << c.rightPage;
+        EXPECT_EQ(share.windowGrowth, c.expected.windowGrowth) << c.client << " " << c.rightPage;
+        EXPECT_GE(c.client + share.windowGrowth - 22 - share.rightPageWidth, MinLeftPageWidth);
+    }
+}
+
+TEST(LayoutRules, SplitterKeepsBothPagesWithinTheirLimits)
+{
+    EXPECT_EQ(clampRightPageWidth(100, 800), 230);
+    EXPECT_EQ(clampRightPageWidth(700, 800), 620);
+    EXPECT_EQ(clampRightPageWidth(400, 800), 400);
+}
+
+TEST(LayoutRules, SpeedBarsTurnCompactTogetherAndFullOnlyWhenBothFit)
+{
+    const std::vector<int> standard{50, 60, 70};  // full row ends at 4 + 50+4 + 60+4 + 70 = 192
+    const std::vector<int> advanced{40, 40};      // ends at 88
+    const auto bars = [&](int width, int standardEnd, int advancedEnd) {
+        return std::vector<ButtonRow>{{standardEnd, width, standard}, {advancedEnd, width, advanced}};
+    };
+    EXPECT_FALSE(speedBarsCompact(false, bars(300, 192, 88)));
+    // One bar overflowing is enough for both.
+    EXPECT_TRUE(speedBarsCompact(false, bars(150, 192, 88)));
+    // Compact buttons fit, but the full widths would not: stay compact.
+    EXPECT_TRUE(speedBarsCompact(true, bars(195, 90, 60)));
+    EXPECT_TRUE(speedBarsCompact(true, bars(196, 90, 60)));
+    // 8 + sum(width + 4) - 4 = 196 must be below the bar's width.
+    EXPECT_FALSE(speedBarsCompact(true, bars(197, 90, 60)));
+    EXPECT_EQ(rowLefts({50, 60, 70}), (std::vector<int>{4, 58, 122}));
+}
+
+TEST(LayoutRules, NavigationBarDropsCaptionsWhenItsButtonsNoLongerFit)
+{
+    EXPECT_FALSE(navigationCompact(300, 240, 26));
+    EXPECT_FALSE(navigationCompact(278, 240, 26));
+    EXPECT_TRUE(navigationCompact(277, 240, 26));
+}
+
+TEST(LayoutRules, LetterButtonsShareTheBarButNeverGetBelowFourteen)
+{
+    const LetterBar tall = letterBar(520);
+    EXPECT_EQ(tall.buttonHeight, 20);
+    EXPECT_EQ(tall.tops.front(), 0);
+    EXPECT_EQ(tall.tops[1], 19); // one pixel overlap
+    EXPECT_FALSE(tall.scrollUpEnabled);
+    EXPECT_FALSE(tall.scrollDownEnabled);
+
+    const LetterBar shortBar = letterBar(200);
+    EXPECT_EQ(shortBar.buttonHeight, 14);
+    EXPECT_FALSE(shortBar.scrollUpEnabled);
+    EXPECT_TRUE(shortBar.scrollDownEnabled); // "Z" ends at 25 * 13 + 14 = 339
+
+    const LetterBar scrolled = scrollLetterBar(200, 14, -13);
+    EXPECT_TRUE(scrolled.scrollUpEnabled);
+    EXPECT_TRUE(scrolled.scrollDownEnabled);
+    const LetterBar atEnd = scrollLetterBar(200, 14, 200 - 339);
+    EXPECT_FALSE(atEnd.scrollDownEnabled);
+}

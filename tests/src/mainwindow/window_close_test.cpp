@@ -1,0 +1,195 @@
+// Closing, minimising and the tray: with a notification area the window
+// hides there; without one it behaves like any other window.
+
+#include "window_fixture.h"
+
+#include <mainwindow/ReminderDlg.h>
+#include <mainwindow/TrayForm.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr double Today = 46000.5;
+
+class WindowCloseTest : public MainWindowTest {
+protected:
+    TForm3& shownWindow(bool tray)
+    {
+        TForm3& form = openWindow();
+        form.setHidesOnClose(tray);
+        form.setClock([this] { return now; });
+        form.show();
+        return form;
+    }
+
+    double now = Today;
+};
+
+TEST_F(WindowCloseTest, WithATrayClosingHidesAndTheProgramRuns)
+{
+    TForm3& form = shownWindow(true);
+    QSignalSpy exits(&form, &TForm3::exitRequested);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(exits.count(), 0);
+    form.showFromTray();
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(WindowCloseTest, WithoutATrayClosingEndsTheProgram)
+{
+    TForm3& form = shownWindow(false);
+    QSignalSpy exits(&form, &TForm3::exitRequested);
+    form.close();
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(WindowCloseTest, MinimisingGoesToTheTrayThroughTheCloseSequence)
+{
+    reminders = {Today - 15, 0, Today, 0};
+    TForm3& form = shownWindow(true);
+    QSignalSpy exits(&form, &TForm3::exitRequested);
+    form.showMinimized();
+    QTRY_VERIFY(!form.isVisible());
+    EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(remindersShown, 1);
+    EXPECT_EQ(exits.count(), 0);
+}
+
+TEST_F(WindowCloseTest, WithoutATrayMinimisingMinimises)
+{
+    TForm3& form = shownWindow(false);
+    QSignalSpy exits(&form, &TForm3::exitRequested);
+    form.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(exits.count(), 0);
+}
+
+TEST_F(WindowCloseTest, HideOnStartupOnlyWithATray)
+{
+    for (const bool tray : {true, false}) {
+        TForm3& form = openWindow();
+        form.setHidesOnClose(tray);
+        form.setHideOnFirstShow(true);
+        QSignalSpy exits(&form, &TForm3::exitRequested);
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.isVisible(), !tray) << tray;
+        EXPECT_EQ(exits.count(), 0) << tray;
+    }
+}
+
+TEST_F(WindowCloseTest, ReminderOnTheFirstCloseFifteenDaysAfterTheBackupOnly)
+{
+    reminders = {Today - 15, Today - 20, Today - 2, 0};
+    TForm3& form = shownWindow(true);
+    form.close();
+    EXPECT_EQ(remindersShown, 1);
+    EXPECT_EQ(reminders.lastBackupReminder, Today);
+    now = Today + 0.2;
+    form.show();
+    form.close();
+    EXPECT_EQ(remindersShown, 1);
+    // A week later it is due again.
+    now = Today + 7;
+    form.show();
+    form.close();
+    EXPECT_EQ(remindersShown, 2);
+}
+
+TEST_F(WindowCloseTest, ReminderAnswersReachTheSettingsAndMaintenance)
+{
+    reminders = {Today - 30, 0, Today - 30, 0};
+    TForm3& form = shownWindow(true);
+    QSignalSpy maintenance(&form, &TForm3::maintenanceRequested);
+    form.setReminderPresenter([](QWidget*, bool) { return TForm3::ReminderAnswer{false, true}; });
+    form.close();
+    EXPECT_EQ(maintenance.count(), 1);
+    EXPECT_FALSE(options.maintenanceReminders);
+    // Reminders off: none at all, however overdue.
+    form.setReminderPresenter([this](QWidget*, bool) {
+        ++remindersShown;
+        return TForm3::ReminderAnswer{};
+    });
+    now = Today + 60;
+    form.show();
+    form.close();
+    EXPECT_EQ(remindersShown, 0);
+    EXPECT_EQ(maintenance.count(), 1);
+}
+
+TEST_F(WindowCloseTest, ReminderDialogButtonsFollowTheCheckBox)
+{
+    struct Case {
+        bool tick;
+        const char* button;
+        bool remindersOn, maintenance;
+    } const cases[] = {{false, "B_Close", true, false},
+                       {true, "B_Close", false, false},
+                       {true, "B_GoTo", false, true},
+                       {false, "B_GoTo", true, true}};
+    for (const Case& c : cases) {
+        TReminderDlg dialog(false);
+        EXPECT_EQ(dialog.windowTitle(), "Reminder");
+        dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(c.tick);
+        dialog.findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.remindersOn(), c.remindersOn) << c.button << c.tick;
+        EXPECT_EQ(dialog.maintenanceRequested(), c.maintenance) << c.button << c.tick;
+    }
+    TReminderDlg dialog(true);
+    dialog.findChild<QPushButton*>("B_Help")->click();
+    EXPECT_EQ(fake.help.topics, std::vector<int>{28});
+}
+
+TEST_F(WindowCloseTest, TrayMenuShowsHidesAndEnds)
+{
+    TForm3& form = shownWindow(true);
+    TTrayForm tray(false, false);
+    EXPECT_FALSE(tray.hasIcon());
+    tray.setMainWindow(&form);
+    QSignalSpy terminate(&tray, &TTrayForm::terminateRequested);
+    QMenu* menu = tray.menu();
+    auto* show = menu->findChild<QAction*>("Show1");
+    emit menu->aboutToShow();
+    EXPECT_EQ(show->text(), "Hide Netkessel");
+    show->trigger();
+    EXPECT_FALSE(form.isVisible());
+    emit menu->aboutToShow();
+    EXPECT_EQ(show->text(), "Show Netkessel");
+    show->trigger();
+    EXPECT_TRUE(form.isVisible());
+
+    auto* startHidden = menu->findChild<QAction*>("StartHidden1");
+    startHidden->trigger();
+    EXPECT_TRUE(tray.startHidden());
+    emit menu->aboutToShow();
+    EXPECT_TRUE(startHidden->isChecked());
+    EXPECT_FALSE(menu->findChild<QAction*>("Get1")->isEnabled());
+    menu->findChild<QAction*>("Terminate1")->trigger();
+    EXPECT_EQ(terminate.count(), 1);
+}
+
+TEST_F(WindowCloseTest, LoadingTheOpenDatabaseDoesNothingAnotherOneRenamesTheCaption)
+{
+    TForm3& form = shownWindow(true);
+    const QString dir = home.path() + "/DATA";
+    form.LoadDatabase(dir, "data.dbf");
+    EXPECT_EQ(form.database().location().fileName, "data.dbf");
+    form.LoadDatabase(dir, "data_1.dbf");
+    EXPECT_TRUE(form.databaseOpen()) << fake.messages.texts().join("|").toStdString();
+    EXPECT_EQ(form.windowTitle(), "Kavrel Netkessel - Database: data_1.dbf");
+    EXPECT_EQ(options.lastDataFile, "data_1.dbf");
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// A main window over a fresh database in a temporary program directory.
+
+#include <mainwindow/Unit3.h>
+#include <platform/fakes.h>
+#include <store/template_files.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(store::installTemplateTables(home.path()));
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/DATA"));
+        options = shell::defaultUserOptions(home.path() + "/DATA");
+    }
+
+    TForm3& openWindow(bool readOnly = false)
+    {
+        TForm3::Setup setup;
+        setup.location = {home.path(), home.path() + "/DATA", QStringLiteral("data.dbf")};
+        setup.options = &options;
+        setup.reminders = &reminders;
+        setup.readOnly = readOnly;
+        window = std::make_unique<TForm3>(std::move(setup));
+        window->setReminderPresenter([this](QWidget*, bool remindersOn) {
+            ++remindersShown;
+            return TForm3::ReminderAnswer{remindersOn, false};
+        });
+        return *window;
+    }
+
+    template <typename T = QWidget>
+    T* child(const char* name) const
+    {
+        T* found = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QTemporaryDir home;
+    platform::FakeServices fake;
+    shell::UserOptions options;
+    shell::ReminderDates reminders;
+    std::unique_ptr<TForm3> window;
+    int remindersShown = 0;
+};

@@ -1,0 +1,163 @@
+// The window's own keys, sent to the title field as a user would type them
+// there: the window must see them first and keep them from the field.
+
+#include "window_fixture.h"
+
+#include <mainwindow/FBut.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+// Counts the presses of one key that reach a widget (QTest also presses
+// the modifier keys themselves).
+class KeyCounter : public QObject {
+public:
+    int key = 0;
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key)
+            ++presses;
+        return false;
+    }
+};
+
+class WindowKeysTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        openWindow().show();
+        QApplication::setActiveWindow(window.get());
+        title = child<QLineEdit>("R0");
+        title->setFocus();
+        title->installEventFilter(&counter);
+    }
+
+    // Whether the field got the key.
+    bool reachesTitle(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        counter.key = key;
+        const int before = counter.presses;
+        QTest::keyClick(title, key, modifiers);
+        return counter.presses > before;
+    }
+
+    QLineEdit* title = nullptr;
+    KeyCounter counter;
+};
+
+struct KeyRow {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* target; // a button, or a menu command when it ends in "1"
+};
+
+TEST_F(WindowKeysTest, EveryCommandKeyRunsItsCommandOnlyWhenEnabledAndIsAlwaysConsumed)
+{
+    const KeyRow rows[] = {
+        {Qt::Key_PageUp, Qt::ControlModifier, "B_PgUp"},   {Qt::Key_PageDown, Qt::ControlModifier, "B_PgDn"},
+        {Qt::Key_End, Qt::ControlModifier, "B_Last"},      {Qt::Key_Home, Qt::ControlModifier, "B_First"},
+        {Qt::Key_F, Qt::ControlModifier, "Find1"},         {Qt::Key_G, Qt::ControlModifier, "SponsorBtn"},
+        {Qt::Key_N, Qt::ControlModifier, "NewRecord1"},    {Qt::Key_O, Qt::ControlModifier, "Options1"},
+        {Qt::Key_P, Qt::ControlModifier, "Print1"},        {Qt::Key_PageUp, Qt::AltModifier, "B_Prev"},
+        {Qt::Key_PageDown, Qt::AltModifier, "B_Next"},     {Qt::Key_Delete, Qt::AltModifier, "B_RDelete"},
+        {Qt::Key_C, Qt::AltModifier, "B_RCopy"},           {Qt::Key_T, Qt::AltModifier, "B_RPaste"},
+        {Qt::Key_U, Qt::AltModifier, "B_RUndo"},           {Qt::Key_G, Qt::AltModifier, "B_RGo"},
+        {Qt::Key_W, Qt::AltModifier, "B_RCapture"},        {Qt::Key_P, Qt::AltModifier, "B_RPrint"},
+        {Qt::Key_Y, Qt::AltModifier, "B_RSynchro"},
+    };
+    for (const KeyRow& row : rows) {
+        SCOPED_TRACE(row.target);
+        int runs = 0;
+        QAction* command = window->action(row.target);
+        auto* button = command ? nullptr : child<QPushButton>(row.target);
+        ASSERT_TRUE(command || button);
+        const auto setEnabled = [&](bool on) { command ? command->setEnabled(on) : button->setEnabled(on); };
+        const QMetaObject::Connection counting =
+            command ? QObject::connect(command, &QAction::triggered, [&runs] { ++runs; })
+                    : QObject::connect(button, &QPushButton::clicked, [&runs] { ++runs; });
+
+        setEnabled(false);
+        EXPECT_FALSE(reachesTitle(row.key, row.modifiers));
+        EXPECT_EQ(runs, 0);
+        setEnabled(true);
+        EXPECT_FALSE(reachesTitle(row.key, row.modifiers));
+        EXPECT_EQ(runs, 1);
+        setEnabled(false);
+        QObject::disconnect(counting);
+    }
+    EXPECT_TRUE(title->text().isEmpty());
+}
+
+TEST_F(WindowKeysTest, ModifiersMustMatchExactly)
+{
+    EXPECT_TRUE(reachesTitle(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_TRUE(reachesTitle(Qt::Key_F2, Qt::ShiftModifier));
+    EXPECT_TRUE(reachesTitle(Qt::Key_Home, Qt::NoModifier));
+    EXPECT_TRUE(reachesTitle(Qt::Key_A, Qt::NoModifier));
+    EXPECT_EQ(title->text(), "a");
+    // A keypad Page Down is still Page Down.
+    int runs = 0;
+    QPushButton* pageDown = child<QPushButton>("B_PgDn");
+    pageDown->setEnabled(true);
+    QObject::connect(pageDown, &QPushButton::clicked, [&runs] { ++runs; });
+    EXPECT_FALSE(reachesTitle(Qt::Key_PageDown, Qt::ControlModifier | Qt::KeypadModifier));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(WindowKeysTest, AltDigitsChooseTheRecordPagesThatExist)
+{
+    auto* pages = child<QTabBar>("TabSet2");
+    const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+    for (int page = 3; page >= 0; --page) {
+        EXPECT_FALSE(reachesTitle(digits[page], Qt::AltModifier));
+        EXPECT_EQ(pages->currentIndex(), page);
+        EXPECT_EQ(child<QWidget>("Notebook1")->findChild<QWidget*>(QStringLiteral("PgR%1").arg(page + 1))->isVisible(),
+                  true);
+    }
+    EXPECT_TRUE(reachesTitle(Qt::Key_5, Qt::AltModifier));
+    EXPECT_EQ(pages->currentIndex(), 0);
+}
+
+TEST_F(WindowKeysTest, CtrlAltLettersJumpWhileLetterTabsAreActive)
+{
+    ASSERT_TRUE(window->LetterTabsActive());
+    EXPECT_FALSE(reachesTitle(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(window->CurrentLetter(), 12);
+    EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton13")->isSelected());
+    // Not a letter: left to the field.
+    EXPECT_TRUE(reachesTitle(Qt::Key_5, Qt::ControlModifier | Qt::AltModifier));
+
+    // Letter tabs off: every Ctrl+Alt key is taken and does nothing.
+    window->windowMenu()->findChild<QAction*>("Disabled1")->trigger();
+    ASSERT_FALSE(window->LetterTabsActive());
+    EXPECT_FALSE(reachesTitle(Qt::Key_5, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_FALSE(reachesTitle(Qt::Key_B, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(window->CurrentLetter(), 12);
+    EXPECT_FALSE(child<mainwindow::TColorButton>("ColorButton2")->isSelected());
+}
+
+TEST_F(WindowKeysTest, FunctionKeysOpenTheMenusAndAreConsumed)
+{
+    EXPECT_FALSE(reachesTitle(Qt::Key_F2, Qt::NoModifier));
+    QMenu* menu = window->windowMenu();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), window->frameGeometry().topLeft() + QPoint(50, 100));
+    menu->hide();
+    // The menus of the record buttons, the pane, the header and the sort
+    // button arrive with those controls; their keys are the window's already.
+    for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
+        EXPECT_FALSE(reachesTitle(key, Qt::NoModifier)) << key;
+}
+
+} // namespace
