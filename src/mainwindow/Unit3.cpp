@@ -816,17 +816,19 @@ void TForm3::showMenuBar(bool show)
 
 // ---------------------------------------------------------------- placement
 
+// The position is the frame's, as the window was placed; the size is the
+// window's own.
 shell::WindowPlacement TForm3::placement() const
 {
-    const QRect frame = geometry();
-    return {frame.top(), frame.left(), frame.width(), frame.height(), PgRight->width()};
+    return {y(), x(), width(), height(), PgRight->width()};
 }
 
 void TForm3::applyPlacement(const shell::WindowPlacement& placement)
 {
     if (!placement.usable())
         return;
-    setGeometry(placement.left, placement.top, placement.width, placement.height);
+    resize(placement.width, placement.height);
+    move(placement.left, placement.top);
     if (placement.recordPaneWidth != PgRight->width()) {
         PgRight->resize(std::max(placement.recordPaneWidth, layout::MinRightPageWidth), PgRight->height());
         if (!LayoutSuspended)

@@ -6,7 +6,13 @@
 
 #include <dbase/table.h>
 
+#include <mainwindow/TrayForm.h>
+#include <shell/user_files.h>
+
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -153,6 +159,65 @@ TEST_F(StartupTest, CloseBoxHidesBehindTheTrayIconAndOnlyExitEnds)
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
     session->finish();
+}
+
+TEST_F(StartupTest, WindowPlacementIsFiveLittleEndianIntegersAndASizeOfZeroIsIgnored)
+{
+    auto session = startSession();
+    TForm3* window = session->mainWindow();
+    // Top right of the screen at first.
+    EXPECT_EQ(window->pos(), QPoint(fake.metrics.screen.width() - window->width(), 1));
+    window->applyPlacement({40, 50, 700, 520, 320});
+    clickExit(*session);
+
+    QFile file(data("wnd.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 20);
+    const auto value = [&bytes](int index) { return qFromLittleEndian<qint32>(bytes.constData() + 4 * index); };
+    EXPECT_EQ(value(0), 40);
+    EXPECT_EQ(value(1), 50);
+    EXPECT_EQ(value(2), 700);
+    EXPECT_EQ(value(3), 520);
+    EXPECT_EQ(value(4), 320);
+    file.close();
+
+    auto second = startSession();
+    EXPECT_EQ(second->mainWindow()->pos(), QPoint(50, 40));
+    EXPECT_EQ(second->mainWindow()->size(), QSize(700, 520));
+    clickExit(*second);
+
+    // A width of 0: the whole placement is ignored.
+    QByteArray zeroWidth = bytes;
+    qToLittleEndian<qint32>(0, zeroWidth.data() + 8);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(zeroWidth);
+    file.close();
+    auto third = startSession();
+    EXPECT_EQ(third->mainWindow()->pos(), QPoint(fake.metrics.screen.width() - third->mainWindow()->width(), 1));
+    clickExit(*third);
+}
+
+TEST_F(StartupTest, WithATrayCloseKeepsTheProgramRunningUntilTerminate)
+{
+    app::Session session(home.path(), {}, true);
+    ASSERT_TRUE(session.start());
+    TForm3* window = session.mainWindow();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(session.exited());
+    EXPECT_EQ(firstLine(data("shut.dat")), "#10*");
+    // "Hide On Startup" is kept for the next start.
+    session.tray()->menu()->findChild<QAction*>("StartHidden1")->trigger();
+    session.tray()->menu()->findChild<QAction*>("Terminate1")->trigger();
+    EXPECT_TRUE(session.exited());
+    EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
+    session.finish();
+    EXPECT_TRUE(shell::loadUserOptions(data("options.dat"), data()).startsHidden());
+    // Maintenance never done counts from this run's end.
+    const shell::ReminderDates dates = shell::readReminderDates(data("remind.dat"));
+    EXPECT_GT(dates.lastBackup, 0);
+    EXPECT_GT(dates.lastPack, 0);
 }
 
 // The real program, as a desktop session or a killer ends it.

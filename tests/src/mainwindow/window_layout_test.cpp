@@ -226,7 +226,8 @@ TEST_F(WindowLayoutTest, PlacementCarriesTheRightPageWidth)
 {
     TForm3& form = shownWindow();
     form.applyPlacement({20, 30, 700, 500, 300});
-    EXPECT_EQ(form.geometry(), QRect(30, 20, 700, 500));
+    EXPECT_EQ(form.pos(), QPoint(30, 20));
+    EXPECT_EQ(form.size(), QSize(700, 500));
     EXPECT_EQ(width("PgRight"), 300);
     EXPECT_EQ(form.placement(), (shell::WindowPlacement{20, 30, 700, 500, 300}));
     // A stored right page under the minimum gets the minimum.
@@ -234,7 +235,8 @@ TEST_F(WindowLayoutTest, PlacementCarriesTheRightPageWidth)
     EXPECT_EQ(width("PgRight"), 230);
     // Anything with a size of 0 is ignored whole.
     form.applyPlacement({5, 5, 0, 500, 300});
-    EXPECT_EQ(form.geometry(), QRect(30, 20, 700, 500));
+    EXPECT_EQ(form.pos(), QPoint(30, 20));
+    EXPECT_EQ(form.size(), QSize(700, 500));
 }
 
 TEST_F(WindowLayoutTest, CaptionMarksAReadOnlyDatabaseAndCommandsWithoutDialogsAreDisabled)
