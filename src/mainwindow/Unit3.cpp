@@ -181,6 +181,10 @@ void TForm3::buildLetterBar()
     SpeedButton1->setToolTip(QStringLiteral("Scroll Letter Bar Down"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { scrollLetterBar(-1); });
+    // Small enough that a letter stays whole on the smallest button.
+    QFont letterFont = font();
+    letterFont.setPixelSize(layout::MinLetterButtonHeight - 3);
+    letterFont.setBold(true);
     for (int letter = 0; letter < layout::LetterCount; ++letter) {
         auto* button = new TColorButton(Panel5);
         const QChar name(u'A' + letter);
@@ -188,6 +192,7 @@ void TForm3::buildLetterBar()
         button->setText(name);
         button->setToolTip(QStringLiteral("Jump to Page beginning with ") + name);
         button->setStayDown(true);
+        button->setFont(letterFont);
         connect(button, &TColorButton::clicked, this, [this, letter] { A_BtnClick(letter); });
         letterButtons_.push_back(button);
     }
@@ -212,6 +217,10 @@ void TForm3::buildRightPage()
     TabSet2->setToolTip(QStringLiteral("Select Part of the Record [Alt+#]"));
     TabSet2->setFocusPolicy(Qt::NoFocus);
     TabSet2->setExpanding(false);
+    // All four tabs fit on the narrowest right page.
+    TabSet2->setUsesScrollButtons(false);
+    TabSet2->setElideMode(Qt::ElideRight);
+    TabSet2->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 8px; }"));
     for (int page = 1; page <= 4; ++page) {
         auto* pageWidget = new QWidget(Notebook1);
         pageWidget->setObjectName(QStringLiteral("PgR%1").arg(page));

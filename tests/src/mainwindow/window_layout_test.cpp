@@ -6,6 +6,7 @@
 #include <mainwindow/FBut.h>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,6 +50,11 @@ TEST_F(WindowLayoutTest, PagesFillTheWindowWithoutOverlap)
     EXPECT_GT(child("Panel3")->y(), child("Panel1")->y());
     EXPECT_TRUE(child("TabSet1")->geometry().contains(child("Splitter")->geometry().center()));
     expectNoOverlap({"RStatus", "Notebook1", "TabSet2", "Panel2"});
+    // The four record tabs fit even on the narrowest right page.
+    form.resize(400, form.height());
+    auto* pages = child<QTabBar>("TabSet2");
+    EXPECT_LE(pages->tabRect(3).right(), pages->width());
+    form.resize(780, form.height());
     expectNoOverlap({"SortButton1", "KavrelHeader1", "PageList", "Panel6"});
     expectNoOverlap({"B_First", "B_PgUp", "SponsorBtn", "B_PgDn", "B_Last"});
 
@@ -251,6 +257,8 @@ TEST_F(WindowLayoutTest, CaptionMarksAReadOnlyDatabaseAndCommandsWithoutDialogsA
     EXPECT_TRUE(child<QPushButton>("B_Exit")->isEnabled());
     QTest::mouseClick(child<QPushButton>("B_Help"), Qt::LeftButton);
     EXPECT_EQ(fake.help.topics, std::vector<int>{1});
+    for (const char* page : {":/help/1.html", ":/help/29.html"})
+        EXPECT_TRUE(QFile::exists(page)) << page;
 }
 
 TEST_F(WindowLayoutTest, TabSetChoosesTheSpeedBar)
