@@ -48,6 +48,19 @@ constexpr int RecordBarButtonSize = 24;
 
 const QString ProductName = QStringLiteral("Kavrel Netkessel");
 
+// Which of the settings' fonts a field takes.
+enum FontSlot { RecordButtonFont = 0, SingleLineFont = 1, MultiLineFont = 2 };
+
+QFont fontOf(const shell::FontSetting& setting)
+{
+    QFont font(setting.name, setting.pointSize);
+    font.setBold(setting.style & shell::FontSetting::Bold);
+    font.setItalic(setting.style & shell::FontSetting::Italic);
+    font.setUnderline(setting.style & shell::FontSetting::Underline);
+    font.setStrikeOut(setting.style & shell::FontSetting::StrikeOut);
+    return font;
+}
+
 QFrame* newPanel(QWidget* parent, const char* name)
 {
     auto* panel = new QFrame(parent);
@@ -106,7 +119,7 @@ TForm3::TForm3(Setup setup, QWidget* owner)
     databaseOpen_ = OpenDatabaseView();
     ApplyViewSettings();
     LayoutSuspended = false;
-    LayoutWindow();
+    ApplyFonts();
 
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -548,6 +561,29 @@ void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
     options_.lastDataFile = fileName;
     database_ = std::make_unique<store::Database>(setup_.location, this);
     databaseOpen_ = OpenDatabaseView();
+}
+
+void TForm3::ApplyFonts()
+{
+    const QFont memoFont = fontOf(options_.fonts[MultiLineFont]);
+    const QFont lineFont = fontOf(options_.fonts[SingleLineFont]);
+    bool lineChanged = false;
+    for (QWidget* field : Notebook1->findChildren<QWidget*>()) {
+        if (!field->property("Tag").isValid())
+            continue;
+        const bool memo = field->inherits("QPlainTextEdit") || field->inherits("QTextEdit");
+        const QFont& wanted = memo ? memoFont : lineFont;
+        if (field->font() == wanted)
+            continue;
+        field->setFont(wanted);
+        if (!memo) {
+            // The row grows or shrinks with the text.
+            field->resize(field->width(), field->sizeHint().height());
+            lineChanged = true;
+        }
+    }
+    if (lineChanged || !LayoutSuspended)
+        LayoutWindow();
 }
 
 void TForm3::ApplyViewSettings()

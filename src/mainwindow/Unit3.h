@@ -86,6 +86,8 @@ public:
     bool OpenDatabaseView();
     void ApplyViewSettings();
     void LayoutWindow();
+    // Gives the record pane's fields the fonts of the settings.
+    void ApplyFonts();
     // Loads another database (after the load dialog's OK). The one already
     // open is left alone.
     void LoadDatabase(const QString& databaseDir, const QString& fileName);

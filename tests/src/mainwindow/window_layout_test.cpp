@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHelpEvent>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -259,6 +260,27 @@ TEST_F(WindowLayoutTest, CaptionMarksAReadOnlyDatabaseAndCommandsWithoutDialogsA
     EXPECT_EQ(fake.help.topics, std::vector<int>{1});
     for (const char* page : {":/help/1.html", ":/help/29.html"})
         EXPECT_TRUE(QFile::exists(page)) << page;
+}
+
+TEST_F(WindowLayoutTest, SettingsGiveFontsStayOnTopAndHints)
+{
+    options.fonts[1] = {QStringLiteral("DejaVu Serif"), shell::FontSetting::Italic, 14};
+    options.stayOnTop = true;
+    TForm3& form = openWindow();
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    const QFont font = child("R0")->font();
+    EXPECT_EQ(font.family(), "DejaVu Serif");
+    EXPECT_TRUE(font.italic());
+    EXPECT_FALSE(font.bold());
+    EXPECT_EQ(font.pointSize(), 14);
+
+    // Hiding the hints swallows every tool tip event.
+    QHelpEvent tip(QEvent::ToolTip, {2, 2}, child("R0")->mapToGlobal(QPoint(2, 2)));
+    QObject* filter = &form; // the application's filter
+    EXPECT_FALSE(filter->eventFilter(child("R0"), &tip));
+    form.windowMenu()->findChild<QAction*>("HideHints1")->trigger();
+    EXPECT_EQ(options.hideHints, 1);
+    EXPECT_TRUE(filter->eventFilter(child("R0"), &tip));
 }
 
 TEST_F(WindowLayoutTest, TabSetChoosesTheSpeedBar)
