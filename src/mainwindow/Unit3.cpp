@@ -22,7 +22,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindowStateChangeEvent>
 
 using namespace mainwindow;
 

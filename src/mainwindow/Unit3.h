@@ -164,7 +164,6 @@ private:
     // Closing
     bool runCloseSequence();
     void runReminder();
-    void commitSessionData();
 
     Setup setup_;
     shell::UserOptions& options_;

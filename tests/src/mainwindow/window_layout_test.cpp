@@ -112,7 +112,28 @@ TEST_F(WindowLayoutTest, SpeedBarsDropTheirCaptionsWhenTooNarrowAndGetThemBackWh
     EXPECT_LE(summary->geometry().right(), child("Panel4")->width());
     EXPECT_LE(child("B_Exit")->geometry().right(), child("Panel3")->width());
 
+    // The navigation bar too, with the quick access button centred between
+    // PgUp and PgDn.
+    form.resize(432, form.height());
+    EXPECT_TRUE(form.navigationCompact());
+    auto* first = child<QPushButton>("B_First");
+    auto* pageUp = child<QPushButton>("B_PgUp");
+    auto* pageDown = child<QPushButton>("B_PgDn");
+    auto* last = child<QPushButton>("B_Last");
+    auto* sponsor = child<QPushButton>("SponsorBtn");
+    EXPECT_TRUE(first->text().isEmpty());
+    EXPECT_EQ(first->width(), first->height());
+    EXPECT_EQ(first->x(), 4);
+    EXPECT_EQ(pageUp->x(), first->x() + first->width() + 2);
+    EXPECT_EQ(last->x() + last->width(), child("Panel6")->width() - 4);
+    EXPECT_EQ(pageDown->x() + pageDown->width(), last->x() - 2);
+    const int leftGap = sponsor->x() - (pageUp->x() + pageUp->width());
+    const int rightGap = pageDown->x() - (sponsor->x() + sponsor->width());
+    EXPECT_LE(std::abs(leftGap - rightGap), 1);
+
     form.resize(900, form.height());
+    EXPECT_FALSE(form.navigationCompact());
+    EXPECT_EQ(last->text(), "Last");
     EXPECT_FALSE(form.speedBarsCompact());
     EXPECT_EQ(find->text(), "Find");
     EXPECT_EQ(summary->text(), "Summary");
