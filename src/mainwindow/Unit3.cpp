@@ -321,7 +321,11 @@ void TForm3::buildSpeedBars()
     TabSet1->addTab(QStringLiteral("Advanced"));
     TabSet1->resize(TabSet1->width(), TabSetHeight);
     connect(TabSet1, &QTabBar::currentChanged, this, &TForm3::TabSet1Click);
+    // The window's design size has no speed bars: the view settings show
+    // them and make the window taller for them.
+    Panel3->hide();
     Panel4->hide();
+    TabSet1->hide();
 }
 
 QAction* TForm3::addCommand(QMenu* menu, const QString& caption, const char* name, void (TForm3::*handler)())

@@ -223,6 +223,25 @@ TEST_F(WindowLayoutTest, MenusAndSpeedBarsModesKeepThePagesHeight)
     EXPECT_EQ(options.menusAndSpeedBars, 0);
 }
 
+TEST_F(WindowLayoutTest, StartsWithTheStoredMenusAndSpeedBarsMode)
+{
+    options.menusAndSpeedBars = 1;
+    TForm3& form = shownWindow();
+    EXPECT_FALSE(child("Panel3")->isVisible());
+    EXPECT_FALSE(child("TabSet1")->isVisible());
+    EXPECT_TRUE(form.menuBar()->isVisible());
+    EXPECT_EQ(child("Panel1")->y(), 0);
+    EXPECT_TRUE(child("Splitter")->isVisible());
+    EXPECT_LE(child("Splitter")->geometry().bottom(), form.centralWidget()->height());
+    window.reset();
+
+    options.menusAndSpeedBars = 2;
+    TForm3& second = shownWindow();
+    EXPECT_TRUE(child("Panel3")->isVisible());
+    EXPECT_FALSE(child("Panel4")->isVisible());
+    EXPECT_FALSE(second.menuBar()->isVisible());
+}
+
 TEST_F(WindowLayoutTest, WindowMenuChecksOneItemPerGroupFromTheSettings)
 {
     options.speedBarLocation = 0;
