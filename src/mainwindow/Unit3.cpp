@@ -34,7 +34,8 @@ constexpr int HeaderHelpTopic = 104;
 
 // Design sizes of the blocks; the layout works out everything else.
 constexpr QSize DesignWindowSize{780, 560};
-constexpr int DesignRightPageWidth = 380;
+// The record pane's fields are placed for this right page.
+constexpr QSize DesignRightPageSize{380, 470};
 constexpr int SpeedBarHeight = 34;
 constexpr int SpeedButtonHeight = 26;
 constexpr int TabSetHeight = 22;
@@ -112,7 +113,7 @@ TForm3::TForm3(Setup setup, QWidget* owner)
     resize(DesignWindowSize);
     const QSize screen = platform::metrics().screenSize();
     move(screen.width() - width(), 1);
-    PgRight->resize(DesignRightPageWidth, PgRight->height());
+    PgRight->resize(DesignRightPageSize);
     lastRightPageSize_ = PgRight->size();
     PlaceBlocks();
     databaseOpen_ = OpenDatabaseView();
@@ -249,7 +250,7 @@ void TForm3::buildRightPage()
     title->setObjectName(QStringLiteral("R0"));
     title->setToolTip(QStringLiteral("Enter Text Here"));
     title->setProperty("Tag", 1);
-    title->setGeometry(80, 8, DesignRightPageWidth - 100, 24);
+    title->setGeometry(80, 8, DesignRightPageSize.width() - 100, 24);
 
     Panel2 = newPanel(PgRight, "Panel2");
     const struct {
@@ -781,8 +782,7 @@ void TForm3::layoutRightPage()
     Panel2->setGeometry(0, height - RecordBarHeight, width, RecordBarHeight);
     TabSet2->setGeometry(4, Panel2->y() - TabSetHeight, width - 8, TabSetHeight);
     Notebook1->setGeometry(4, 28, width - 8, std::max(TabSet2->y() - 28, 0));
-    if (auto* title = Notebook1->findChild<QWidget*>(QStringLiteral("R0")))
-        title->resize(Notebook1->width() - title->x() - 10, title->height());
+    growPaneFields();
 
     // The record bar: two rows of record buttons, then Previous and Next,
     // then the position labels at the right end.
@@ -795,6 +795,41 @@ void TForm3::layoutRightPage()
     Perc_Lbl->move(PgR_Lbl->x(), 3 + RecordBarButtonSize + 2);
     B_Next->move(PgR_Lbl->x() - B_Next->width(), 4);
     B_Prev->move(B_Next->x() - B_Prev->width(), 4);
+}
+
+// The record pane's fields follow the right page's change since the last
+// layout; nothing moves before the first one.
+void TForm3::growPaneFields()
+{
+    if (lastRightPageSize_.width() < 0)
+        return;
+    struct Control {
+        QWidget* field;
+        QWidget* label;
+    };
+    std::vector<Control> controls;
+    std::vector<layout::PaneField> fields;
+    for (int n = 0; n < shell::fieldCount; ++n) {
+        auto* field = Notebook1->findChild<QWidget*>(QStringLiteral("R%1").arg(n));
+        if (!field)
+            continue;
+        auto* label = Notebook1->findChild<QWidget*>(QStringLiteral("Label_R%1").arg(n));
+        const bool memo = field->inherits("QPlainTextEdit") || field->inherits("QTextEdit");
+        const bool picture = field->property("Picture").toBool();
+        controls.push_back({field, label});
+        fields.push_back({Notebook1->indexOf(field->parentWidget()),
+                          memo      ? layout::PaneField::Kind::Memo
+                          : picture ? layout::PaneField::Kind::Picture
+                                    : layout::PaneField::Kind::Line,
+                          field->geometry(), label ? label->geometry() : QRect()});
+    }
+    const QSize change = PgRight->size() - lastRightPageSize_;
+    layout::growPaneFields(fields, change.width(), change.height(), Notebook1->contentsRect().height());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        controls[i].field->setGeometry(fields[i].box);
+        if (controls[i].label)
+            controls[i].label->setGeometry(fields[i].label);
+    }
 }
 
 void TForm3::layoutLetterBar()

@@ -140,6 +140,7 @@ private:
     void layoutLeftPage();
     void layoutNavigationBar();
     void layoutRightPage();
+    void growPaneFields();
     void layoutLetterBar();
     void scrollLetterBar(int direction);
     void SplitterDropped(int canvasX);

@@ -1,6 +1,7 @@
 #include "mainwindow/layout_rules.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 namespace mainwindow::layout {
@@ -81,6 +82,110 @@ LetterBar scrollLetterBar(int barHeight, int buttonHeight, int firstTop)
     bar.scrollUpEnabled = bar.tops.front() < 0;
     bar.scrollDownEnabled = bar.tops.back() + buttonHeight > barHeight;
     return bar;
+}
+
+} // namespace mainwindow::layout
+
+namespace mainwindow::layout {
+namespace {
+
+using Kind = PaneField::Kind;
+
+bool sameRow(const PaneField& a, const PaneField& b) { return std::abs(a.box.top() - b.box.top()) < 5; }
+
+void moveDown(PaneField& field, int by)
+{
+    field.box.translate(0, by);
+    field.label.translate(0, by);
+}
+
+void moveRight(PaneField& field, int by)
+{
+    field.box.translate(by, 0);
+    field.label.translate(by, 0);
+}
+
+// One notebook page: fields[first, last).
+void growPageHeights(std::vector<PaneField>& fields, std::size_t first, std::size_t last, int dH, int pageHeight)
+{
+    int lineHeight = DefaultLineHeight;
+    int contentBottom = 0;
+    int memos = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        contentBottom = std::max(contentBottom, fields[i].box.top() + fields[i].box.height() + 8);
+        if (fields[i].kind == Kind::Memo)
+            ++memos;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        if (fields[i].kind == Kind::Line) {
+            lineHeight = fields[i].box.height();
+            break;
+        }
+    }
+    int growth = dH;
+    if (contentBottom + dH > pageHeight || contentBottom < pageHeight + dH)
+        growth = pageHeight - contentBottom;
+    if (memos > 1)
+        growth /= memos;
+
+    const bool alone = last - first == 1;
+    int accumulated = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        PaneField& field = fields[i];
+        moveDown(field, accumulated);
+        if (field.kind == Kind::Memo) {
+            const int height = std::max(field.box.height() + growth, lineHeight);
+            accumulated += height - field.box.height();
+            field.box.setHeight(height);
+        } else if (field.kind == Kind::Picture && alone) {
+            field.box.setHeight(std::max(field.box.height() + growth, 1));
+        } else if (field.kind == Kind::Picture && i > first) {
+            const QRect& before = fields[i - 1].box;
+            field.box.setBottom(std::max(before.bottom(), field.box.top()));
+        }
+    }
+}
+
+void growPageWidths(std::vector<PaneField>& fields, std::size_t first, std::size_t last, int dW)
+{
+    const bool alone = last - first == 1;
+    for (std::size_t i = first; i < last; ++i) {
+        PaneField& field = fields[i];
+        if (field.kind == Kind::Memo || (field.kind == Kind::Picture && alone)) {
+            field.box.setWidth(field.box.width() + dW);
+        } else if (field.kind == Kind::Picture) {
+            if (field.box.left() >= 41)
+                moveRight(field, dW);
+        } else {
+            // Single-line fields: alone in their row, or the left one of two.
+            const bool nextShares = i + 1 < last && fields[i + 1].kind == Kind::Line && sameRow(field, fields[i + 1]);
+            const bool previousShares = i > first && fields[i - 1].kind == Kind::Line && sameRow(field, fields[i - 1]);
+            const int half = dW / 2;
+            if (nextShares)
+                field.box.setWidth(field.box.width() + half);
+            else if (previousShares) {
+                moveRight(field, half);
+                field.box.setWidth(field.box.width() + dW - half);
+            } else
+                field.box.setWidth(field.box.width() + dW);
+        }
+    }
+}
+
+} // namespace
+
+void growPaneFields(std::vector<PaneField>& fields, int dW, int dH, int pageHeight)
+{
+    std::size_t first = 0;
+    while (first < fields.size()) {
+        std::size_t last = first + 1;
+        while (last < fields.size() && fields[last].page == fields[first].page)
+            ++last;
+        growPageHeights(fields, first, last, dH, pageHeight);
+        if (dW != 0)
+            growPageWidths(fields, first, last, dW);
+        first = last;
+    }
 }
 
 } // namespace mainwindow::layout

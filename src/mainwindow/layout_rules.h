@@ -4,6 +4,7 @@
 // the pages, when the speed bars and the navigation bar drop their captions,
 // the letter bar's buttons and the splitter's limits.
 
+#include <QRect>
 #include <QSize>
 #include <vector>
 
@@ -63,5 +64,25 @@ struct LetterBar {
 LetterBar letterBar(int barHeight, int firstTop = 0);
 // The scroll buttons' states for buttons that start at firstTop.
 LetterBar scrollLetterBar(int barHeight, int buttonHeight, int firstTop);
+
+} // namespace mainwindow::layout
+
+namespace mainwindow::layout {
+
+// A field of the record pane with its label, as the growth rules see it.
+struct PaneField {
+    enum class Kind { Line, Memo, Picture };
+    int page = 0;
+    Kind kind = Kind::Line;
+    QRect box;
+    QRect label;
+};
+
+inline constexpr int DefaultLineHeight = 24;
+
+// The right page changed by (dW, dH): memos and pictures take the new
+// height of their page, fields in a row share the new width. fields are in
+// field order; pageHeight is the notebook's client height after the change.
+void growPaneFields(std::vector<PaneField>& fields, int dW, int dH, int pageHeight);
 
 } // namespace mainwindow::layout

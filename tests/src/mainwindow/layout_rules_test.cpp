@@ -84,3 +84,59 @@ TEST(LayoutRules, LetterButtonsShareTheBarButNeverGetBelowFourteen)
     const LetterBar atEnd = scrollLetterBar(200, 14, 200 - 339);
     EXPECT_FALSE(atEnd.scrollDownEnabled);
 }
+
+namespace {
+
+PaneField field(int page, PaneField::Kind kind, QRect box)
+{
+    return {page, kind, box, QRect(8, box.top(), 70, 20)};
+}
+
+} // namespace
+
+TEST(LayoutRules, MemosTakeTheirPagesNewHeightAndRowsShareTheNewWidth)
+{
+    using Kind = PaneField::Kind;
+    std::vector<PaneField> fields{
+        // page 0: two fields in a row, a memo, a field below it
+        field(0, Kind::Line, {80, 8, 100, 24}),
+        field(0, Kind::Line, {200, 10, 100, 24}),
+        field(0, Kind::Memo, {80, 40, 220, 100}),
+        field(0, Kind::Line, {80, 150, 220, 24}),
+        // page 1: two memos share the growth
+        field(1, Kind::Memo, {80, 8, 220, 100}),
+        field(1, Kind::Memo, {80, 120, 220, 100}),
+        // page 2: a picture alone
+        field(2, Kind::Picture, {8, 8, 300, 200}),
+    };
+    // The notebook grew from 182 to 242 high and by 21 wide.
+    growPaneFields(fields, 21, 60, 242);
+
+    EXPECT_EQ(fields[0].box, QRect(80, 8, 110, 24));    // left of the row: + 21 div 2
+    EXPECT_EQ(fields[1].box, QRect(210, 10, 111, 24));  // right: moves by 10, widens by 11
+    EXPECT_EQ(fields[1].label.left(), 18);
+    EXPECT_EQ(fields[2].box, QRect(80, 40, 241, 160));  // the memo takes the 60
+    EXPECT_EQ(fields[3].box, QRect(80, 210, 241, 24));  // and pushes the field below down
+    EXPECT_EQ(fields[3].label.top(), 210);
+
+    // Page 1: content bottom 228, 242 - 228 = 14 between two memos.
+    EXPECT_EQ(fields[4].box.height(), 107);
+    EXPECT_EQ(fields[5].box.top(), 127);
+    EXPECT_EQ(fields[5].box.height(), 107);
+
+    // Page 2: content bottom 216, the picture grows by 26 and widens.
+    EXPECT_EQ(fields[6].box, QRect(8, 8, 321, 226));
+}
+
+TEST(LayoutRules, ShrinkingKeepsMemosAtLeastOneLineHigh)
+{
+    using Kind = PaneField::Kind;
+    std::vector<PaneField> fields{field(0, Kind::Line, {80, 8, 200, 24}), field(0, Kind::Memo, {80, 40, 200, 60}),
+                                  field(0, Kind::Picture, {300, 8, 60, 40})};
+    growPaneFields(fields, -10, -100, 8);
+    EXPECT_EQ(fields[1].box.height(), 24);
+    // A picture sharing its page lines up with the field before it.
+    EXPECT_EQ(fields[2].box.bottom(), fields[1].box.bottom());
+    EXPECT_EQ(fields[2].box.left(), 290);
+    EXPECT_EQ(fields[0].box.width(), 190);
+}

@@ -86,10 +86,14 @@ TEST_F(WindowLayoutTest, NarrowWindowShrinksTheRightPageToItsMinimumThenWidens)
     form.resize(500, form.height());
     EXPECT_EQ(width("Panel1"), 180);
     EXPECT_EQ(width("PgRight"), 500 - 180 - letterBar);
+    // The title field keeps its margin on the right page.
+    QWidget* title = child("R0");
+    const int margin = child("Notebook1")->width() - title->geometry().right();
     form.resize(400, form.height());
     EXPECT_EQ(width("PgRight"), 230);
     EXPECT_EQ(form.width(), 180 + letterBar + 230);
     EXPECT_EQ(width("Panel1"), 180);
+    EXPECT_EQ(child("Notebook1")->width() - title->geometry().right(), margin);
 }
 
 TEST_F(WindowLayoutTest, SpeedBarsDropTheirCaptionsWhenTooNarrowAndGetThemBackWhenWide)
