@@ -12,7 +12,7 @@ namespace {
 constexpr int MaintenanceHelpTopic = 28;
 }
 
-TReminderDlg::TReminderDlg(bool doNotDisplay, QWidget* parent) : QDialog(parent)
+TReminderDlg::TReminderDlg(bool doNotDisplay, bool maintenanceAvailable, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReminderDlg"));
     setWindowTitle(QStringLiteral("Reminder"));
@@ -48,6 +48,7 @@ TReminderDlg::TReminderDlg(bool doNotDisplay, QWidget* parent) : QDialog(parent)
     auto* goTo = new QPushButton(QStringLiteral("&GoTo Maintenance"), this);
     goTo->setObjectName(QStringLiteral("B_GoTo"));
     goTo->setToolTip(QStringLiteral("Backup or Pack your database Now"));
+    goTo->setEnabled(maintenanceAvailable);
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("B_Close"));
     close->setToolTip(QStringLiteral("Close Reminder Window"));

@@ -10,7 +10,8 @@ class TReminderDlg : public QDialog {
     Q_OBJECT
 public:
     // doNotDisplay: the box's initial state (ticked when reminders are off).
-    explicit TReminderDlg(bool doNotDisplay, QWidget* parent = nullptr);
+    // "&GoTo Maintenance" is offered only when maintenance can be run.
+    TReminderDlg(bool doNotDisplay, bool maintenanceAvailable, QWidget* parent = nullptr);
 
     // After either button: whether reminders stay on (the box is clear).
     bool remindersOn() const { return remindersOn_; }

@@ -1092,20 +1092,21 @@ void TForm3::runReminder()
 {
     if (!takeDueReminder(*setup_.reminders, now_()))
         return;
+    const bool maintenanceAvailable = action("Maintenance1")->isEnabled();
     ReminderAnswer answer;
     if (reminderPresenter_) {
-        answer = reminderPresenter_(this, options_.maintenanceReminders);
+        answer = reminderPresenter_(this, options_.maintenanceReminders, maintenanceAvailable);
     } else {
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             qFatal("The maintenance reminder was opened on the offscreen platform, where nobody can answer it; "
                    "give the window a reminder presenter in the test.");
-        TReminderDlg dialog(!options_.maintenanceReminders, this);
+        TReminderDlg dialog(!options_.maintenanceReminders, maintenanceAvailable, this);
         dialog.exec();
         answer = {dialog.remindersOn(), dialog.maintenanceRequested()};
     }
     options_.maintenanceReminders = answer.remindersOn;
     if (answer.maintenance)
-        emit maintenanceRequested();
+        triggerIfEnabled("Maintenance1");
 }
 
 void TForm3::closeEvent(QCloseEvent* event)

@@ -51,7 +51,8 @@ public:
         bool remindersOn = true;
         bool maintenance = false;
     };
-    using ReminderPresenter = std::function<ReminderAnswer(QWidget* parent, bool remindersOn)>;
+    using ReminderPresenter =
+        std::function<ReminderAnswer(QWidget* parent, bool remindersOn, bool maintenanceAvailable)>;
 
     // Opens the database at once; see databaseOpen().
     explicit TForm3(Setup setup, QWidget* owner = nullptr);
@@ -103,9 +104,6 @@ public:
 signals:
     // Exit was chosen (or Close without a tray): the program ends.
     void exitRequested();
-    // "&GoTo Maintenance" in the reminder; the dialog comes with the
-    // maintenance functions.
-    void maintenanceRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

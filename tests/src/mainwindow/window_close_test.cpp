@@ -111,13 +111,22 @@ TEST_F(WindowCloseTest, ReminderAnswersReachTheSettingsAndMaintenance)
 {
     reminders = {Today - 30, 0, Today - 30, 0};
     TForm3& form = shownWindow(true);
-    QSignalSpy maintenance(&form, &TForm3::maintenanceRequested);
-    form.setReminderPresenter([](QWidget*, bool) { return TForm3::ReminderAnswer{false, true}; });
+    // Maintenance is offered only while its command can run.
+    QAction* maintenance = form.action("Maintenance1");
+    ASSERT_FALSE(maintenance->isEnabled());
+    maintenance->setEnabled(true);
+    QSignalSpy maintenanceRuns(maintenance, &QAction::triggered);
+    bool offered = false;
+    form.setReminderPresenter([&offered](QWidget*, bool, bool maintenanceAvailable) {
+        offered = maintenanceAvailable;
+        return TForm3::ReminderAnswer{false, true};
+    });
     form.close();
-    EXPECT_EQ(maintenance.count(), 1);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(maintenanceRuns.count(), 1);
     EXPECT_FALSE(options.maintenanceReminders);
     // Reminders off: none at all, however overdue.
-    form.setReminderPresenter([this](QWidget*, bool) {
+    form.setReminderPresenter([this](QWidget*, bool, bool) {
         ++remindersShown;
         return TForm3::ReminderAnswer{};
     });
@@ -125,7 +134,7 @@ TEST_F(WindowCloseTest, ReminderAnswersReachTheSettingsAndMaintenance)
     form.show();
     form.close();
     EXPECT_EQ(remindersShown, 0);
-    EXPECT_EQ(maintenance.count(), 1);
+    EXPECT_EQ(maintenanceRuns.count(), 1);
 }
 
 TEST_F(WindowCloseTest, ReminderDialogButtonsFollowTheCheckBox)
@@ -139,7 +148,7 @@ TEST_F(WindowCloseTest, ReminderDialogButtonsFollowTheCheckBox)
                        {true, "B_GoTo", false, true},
                        {false, "B_GoTo", true, true}};
     for (const Case& c : cases) {
-        TReminderDlg dialog(false);
+        TReminderDlg dialog(false, true);
         EXPECT_EQ(dialog.windowTitle(), "Reminder");
         dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(c.tick);
         dialog.findChild<QPushButton*>(c.button)->click();
@@ -147,7 +156,9 @@ TEST_F(WindowCloseTest, ReminderDialogButtonsFollowTheCheckBox)
         EXPECT_EQ(dialog.remindersOn(), c.remindersOn) << c.button << c.tick;
         EXPECT_EQ(dialog.maintenanceRequested(), c.maintenance) << c.button << c.tick;
     }
-    TReminderDlg dialog(true);
+    TReminderDlg dialog(true, false);
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("CheckBox1")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("B_GoTo")->isEnabled());
     dialog.findChild<QPushButton*>("B_Help")->click();
     EXPECT_EQ(fake.help.topics, std::vector<int>{28});
 }

@@ -28,7 +28,7 @@ protected:
         setup.reminders = &reminders;
         setup.readOnly = readOnly;
         window = std::make_unique<TForm3>(std::move(setup));
-        window->setReminderPresenter([this](QWidget*, bool remindersOn) {
+        window->setReminderPresenter([this](QWidget*, bool remindersOn, bool) {
             ++remindersShown;
             return TForm3::ReminderAnswer{remindersOn, false};
         });
