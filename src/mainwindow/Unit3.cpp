@@ -141,22 +141,32 @@ void TForm3::ApplyFonts()
 {
     const QFont memoFont = fontOf(options_.fonts[MultiLineFont]);
     const QFont lineFont = fontOf(options_.fonts[SingleLineFont]);
-    bool lineChanged = false;
-    for (QWidget* field : Notebook1->findChildren<QWidget*>()) {
-        if (!field->property("Tag").isValid())
+    PaneControls pane = paneControls();
+    int lineHeightBefore = -1;
+    int lineHeightAfter = -1;
+    for (std::size_t i = 0; i < pane.fields.size(); ++i) {
+        QWidget* field = pane.fields[i];
+        const bool memo = pane.boxes[i].kind == layout::PaneField::Kind::Memo;
+        if (pane.boxes[i].kind == layout::PaneField::Kind::Picture)
             continue;
-        const bool memo = field->inherits("QPlainTextEdit") || field->inherits("QTextEdit");
         const QFont& wanted = memo ? memoFont : lineFont;
         if (field->font() == wanted)
             continue;
         field->setFont(wanted);
-        if (!memo) {
-            // The row grows or shrinks with the text.
-            field->resize(field->width(), field->sizeHint().height());
-            lineChanged = true;
-        }
+        if (memo)
+            continue;
+        // The row's height follows the text's.
+        if (lineHeightBefore < 0)
+            lineHeightBefore = field->height();
+        field->resize(field->width(), field->sizeHint().height());
+        lineHeightAfter = field->height();
+        pane.boxes[i].box.setHeight(lineHeightAfter);
     }
-    if (lineChanged || !LayoutSuspended)
+    if (lineHeightBefore >= 0 && lineHeightAfter != lineHeightBefore) {
+        layout::reflowPaneFields(pane.boxes, lineHeightAfter - lineHeightBefore);
+        pane.place();
+    }
+    if (!LayoutSuspended)
         LayoutWindow();
 }
 

@@ -6,6 +6,7 @@
 // sees every key before the focused control.
 
 #include "mainwindow/keyboard_map.h"
+#include "mainwindow/layout_rules.h"
 
 #include <shell/user_files.h>
 #include <shell/user_options.h>
@@ -138,6 +139,13 @@ private:
     void layoutLeftPage();
     void layoutNavigationBar();
     void layoutRightPage();
+    struct PaneControls {
+        std::vector<QWidget*> fields;
+        std::vector<QWidget*> labels; // nullptr where a field has none
+        std::vector<mainwindow::layout::PaneField> boxes;
+        void place() const;
+    };
+    PaneControls paneControls() const;
     void growPaneFields();
     void layoutLetterBar();
     void scrollLetterBar(int direction);

@@ -211,18 +211,10 @@ void TForm3::layoutRightPage()
     B_Prev->move(B_Next->x() - B_Prev->width(), 4);
 }
 
-// The record pane's fields follow the right page's change since the last
-// layout; nothing moves before the first one.
-void TForm3::growPaneFields()
+// The record pane's field controls in field order, with their geometry.
+TForm3::PaneControls TForm3::paneControls() const
 {
-    if (lastRightPageSize_.width() < 0)
-        return;
-    struct Control {
-        QWidget* field;
-        QWidget* label;
-    };
-    std::vector<Control> controls;
-    std::vector<layout::PaneField> fields;
+    PaneControls pane;
     for (int n = 0; n < shell::fieldCount; ++n) {
         auto* field = Notebook1->findChild<QWidget*>(QStringLiteral("R%1").arg(n));
         if (!field)
@@ -230,20 +222,36 @@ void TForm3::growPaneFields()
         auto* label = Notebook1->findChild<QWidget*>(QStringLiteral("Label_R%1").arg(n));
         const bool memo = field->inherits("QPlainTextEdit") || field->inherits("QTextEdit");
         const bool picture = field->property("Picture").toBool();
-        controls.push_back({field, label});
-        fields.push_back({Notebook1->indexOf(field->parentWidget()),
-                          memo      ? layout::PaneField::Kind::Memo
-                          : picture ? layout::PaneField::Kind::Picture
-                                    : layout::PaneField::Kind::Line,
-                          field->geometry(), label ? label->geometry() : QRect()});
+        pane.fields.push_back(field);
+        pane.labels.push_back(label);
+        pane.boxes.push_back({Notebook1->indexOf(field->parentWidget()),
+                              memo      ? layout::PaneField::Kind::Memo
+                              : picture ? layout::PaneField::Kind::Picture
+                                        : layout::PaneField::Kind::Line,
+                              field->geometry(), label ? label->geometry() : QRect()});
     }
+    return pane;
+}
+
+void TForm3::PaneControls::place() const
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->setGeometry(boxes[i].box);
+        if (labels[i])
+            labels[i]->setGeometry(boxes[i].label);
+    }
+}
+
+// The record pane's fields follow the right page's change since the last
+// layout; nothing moves before the first one.
+void TForm3::growPaneFields()
+{
+    if (lastRightPageSize_.width() < 0)
+        return;
+    PaneControls pane = paneControls();
     const QSize change = PgRight->size() - lastRightPageSize_;
-    layout::growPaneFields(fields, change.width(), change.height(), Notebook1->contentsRect().height());
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        controls[i].field->setGeometry(fields[i].box);
-        if (controls[i].label)
-            controls[i].label->setGeometry(fields[i].label);
-    }
+    layout::growPaneFields(pane.boxes, change.width(), change.height(), Notebook1->contentsRect().height());
+    pane.place();
 }
 
 void TForm3::layoutLetterBar()

@@ -188,4 +188,33 @@ void growPaneFields(std::vector<PaneField>& fields, int dW, int dH, int pageHeig
     }
 }
 
+void reflowPaneFields(std::vector<PaneField>& fields, int change)
+{
+    struct Row {
+        int top;
+        int offset;
+    };
+    std::vector<Row> rows; // of the page at hand, by their tops before the change
+    std::vector<int> offsets(fields.size(), 0);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const PaneField& field = fields[i];
+        if (i == 0 || field.page != fields[i - 1].page) {
+            rows.clear();
+        } else {
+            const PaneField& current = fields[i - 1];
+            offsets[i] = offsets[i - 1];
+            if (field.box.top() > current.box.top() + 4 && current.kind == Kind::Line) {
+                offsets[i] += change;
+            } else if (field.box.top() < current.box.top() - 4) {
+                const auto row = std::find_if(rows.begin(), rows.end(),
+                                              [&field](const Row& r) { return std::abs(r.top - field.box.top()) < 5; });
+                offsets[i] = row == rows.end() ? 0 : row->offset;
+            }
+        }
+        rows.push_back({field.box.top(), offsets[i]});
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        moveDown(fields[i], offsets[i]);
+}
+
 } // namespace mainwindow::layout

@@ -85,4 +85,10 @@ inline constexpr int DefaultLineHeight = 24;
 // field order; pageHeight is the notebook's client height after the change.
 void growPaneFields(std::vector<PaneField>& fields, int dW, int dH, int pageHeight);
 
+// After the single-line font changed the single-line height by change:
+// each page's rows move down by the change of the rows above them; a
+// second column of fields moves with the row it starts in. Memos and
+// pictures move but add nothing.
+void reflowPaneFields(std::vector<PaneField>& fields, int change);
+
 } // namespace mainwindow::layout

@@ -140,3 +140,24 @@ TEST(LayoutRules, ShrinkingKeepsMemosAtLeastOneLineHigh)
     EXPECT_EQ(fields[2].box.left(), 290);
     EXPECT_EQ(fields[0].box.width(), 190);
 }
+
+TEST(LayoutRules, FontChangeMovesRowsAndKeepsTheSecondColumnWithItsRow)
+{
+    using Kind = PaneField::Kind;
+    std::vector<PaneField> fields{
+        field(0, Kind::Line, {80, 8, 100, 24}),     // row 1, left column
+        field(0, Kind::Line, {80, 40, 100, 24}),    // row 2
+        field(0, Kind::Memo, {80, 72, 100, 60}),    // row 3: a memo
+        field(0, Kind::Line, {80, 140, 100, 24}),   // below the memo: the memo adds nothing
+        field(0, Kind::Line, {220, 42, 100, 24}),   // second column, starting in row 2
+        field(0, Kind::Line, {220, 74, 100, 24}),   // and row 3
+        field(1, Kind::Line, {80, 8, 100, 24}),     // another page starts at 0
+        field(1, Kind::Line, {80, 40, 100, 24}),
+    };
+    reflowPaneFields(fields, 6);
+    const int expectedTops[] = {8, 46, 84, 152, 48, 86, 8, 46};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(fields[i].box.top(), expectedTops[i]) << i;
+        EXPECT_EQ(fields[i].label.top(), expectedTops[i]) << i;
+    }
+}

@@ -317,6 +317,9 @@ TEST_F(WindowLayoutTest, SettingsGiveFontsStayOnTopAndHints)
     EXPECT_TRUE(font.italic());
     EXPECT_FALSE(font.bold());
     EXPECT_EQ(font.pointSize(), 14);
+    // The field's row follows the taller text.
+    EXPECT_EQ(child("R0")->height(), child("R0")->sizeHint().height());
+    EXPECT_GT(child("R0")->height(), 24);
 
     // Hiding the hints swallows every tool tip event.
     QHelpEvent tip(QEvent::ToolTip, {2, 2}, child("R0")->mapToGlobal(QPoint(2, 2)));
