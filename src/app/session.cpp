@@ -145,6 +145,7 @@ void Session::writeMainWindowSettings()
 {
     const shell::Directories& dirs = *directories_;
     shell::writeWindowPlacement(homeFile(dirs, shell::windowFileName), mainWindow_->placement());
+    mainWindow_->database().sortIndex().saveSort();
     if (tray_ && tray_->startHidden() != userOptions_.startsHidden())
         userOptions_.startHidden = tray_->startHidden() ? 6 : 0;
     shell::saveSystemOptions(programDir_, systemOptions_);

@@ -362,6 +362,7 @@ bool TIndex::applySort()
                    == OpenOutcome::Opened) {
             table_.setIndex(tag);
             recountLetters();
+            setLetterRange(FirstLetter);
             if (OnOrderChanged)
                 OnOrderChanged();
             return true;

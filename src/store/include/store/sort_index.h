@@ -144,7 +144,7 @@ public:
     std::string makeIndex(const dbase::Schema& fields);
 
     // Switches the closed-and-reopened list table to the requested sort's
-    // tag. On failure the previous tag and the remembered sort come back
+    // tag, counts the letters and leaves the list on letter "A". On failure the previous tag and the remembered sort come back
     // and the user is told (not while starting up).
     bool applySort();
 
@@ -167,6 +167,8 @@ public:
     Letter letterOf(const dbase::Table& record) const;
 
     const LetterCounts& letterCounts() const { return counts_; }
+    // The page list keeps its current letter's count up to date.
+    LetterCounts& letterCounts() { return counts_; }
     // Counts every letter range ("Z" down to "A"); all zero when letter
     // ranges do not apply. The table is left on the "A" range.
     void recountLetters();
