@@ -65,7 +65,10 @@ protected:
         return values;
     }
 
-    static std::string titleOf(const store::RecordValues& values) { return values.fields[Title - store::FirstDataField].text; }
+    static std::string titleOf(const store::RecordValues& values)
+    {
+        return values.fields[Title - store::FirstDataField].text;
+    }
 
     static std::vector<std::string> titles(dbase::Table& table)
     {
@@ -94,7 +97,10 @@ TEST_F(CopyBufferTest, PasteNeedsACopyOfThisRunAndMovesLetterCounts)
     store::TIndex& index = database->sortIndex();
     ASSERT_EQ(index.changeSort({Title, 0, 0, 0}), store::TIndex::SortChange::Applied);
     dbase::Table& list = database->listTable();
-    index.setLetterTabsInUse(false); // the whole list, in title order
+    EXPECT_EQ(index.letterCounts()['A'], 1u);
+    EXPECT_EQ(index.letterCounts()['B'], 1u);
+    // Positions below count in the whole list, in title order.
+    index.setLetterTabsInUse(false);
     index.setLetterRange('A');
 
     CopyBuffer buffer(*database);
@@ -107,10 +113,6 @@ TEST_F(CopyBufferTest, PasteNeedsACopyOfThisRunAndMovesLetterCounts)
     EXPECT_EQ(fake.messages.texts(), QStringList(2, store::EmptyRecordNotCopiedText));
     EXPECT_FALSE(buffer.filled());
 
-    index.setLetterTabsInUse(true);
-    index.recountLetters();
-    index.setLetterTabsInUse(false);
-    index.setLetterRange('A');
     ASSERT_TRUE(buffer.copyFromList(1)); // Banana
     EXPECT_EQ(titleOf(buffer.values()), "Banana");
 
@@ -222,12 +224,13 @@ TEST_F(CopyBufferTest, TemplateFormNamesDeletesAndTicksDates)
     ASSERT_TRUE(names.add("one"));
     ASSERT_TRUE(names.add("two"));
     std::vector<int> deleted;
-    store::TRecordTemplateForm form(
-        names, {{Date, "Date:"}, {20, "Renewal:"}}, [](int index) { return index == 1 ? std::set<int> {20} : std::set<int> {}; },
-        [&](int index) {
-            deleted.push_back(index);
-            return names.remove(index);
-        });
+    // A second date column shows how the boxes stack.
+    const auto todayColumns = [](int index) { return index == 1 ? std::set<int> {20} : std::set<int> {}; };
+    const auto deleteTemplate = [&](int index) {
+        deleted.push_back(index);
+        return names.remove(index);
+    };
+    store::TRecordTemplateForm form(names, {{Date, "Date:"}, {20, "Renewal:"}}, todayColumns, deleteTemplate);
     auto* edit = form.findChild<QLineEdit*>("Edit1");
     auto* list = form.findChild<QListWidget*>("ListBox1");
     auto* deleteButton = form.findChild<QPushButton*>("DeleteBtn");
