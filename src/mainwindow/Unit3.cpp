@@ -1,5 +1,6 @@
 // The main window: creation, the database view, keys, commands, closing.
 #include "mainwindow/Unit3.h"
+#include "mainwindow/BookView.h"
 
 #include "mainwindow/FBut.h"
 #include "mainwindow/ReminderDlg.h"
@@ -109,11 +110,38 @@ bool TForm3::OpenDatabaseView()
     }
     database_->openRecordTable();
     currentLetter_ = 0;
+    startBookView();
     QString caption = ProductName + QStringLiteral(" - Database: ") + database_->catalogName();
     if (setup_.readOnly)
         caption += QStringLiteral(" [Read Only Mode]");
     setWindowTitle(caption);
     return true;
+}
+
+void TForm3::startBookView()
+{
+    mainwindow::BookControls controls;
+    controls.pageHost = PageList;
+    controls.first = navigationButtons_[0];
+    controls.pageUp = navigationButtons_[1];
+    controls.pageDown = navigationButtons_[2];
+    controls.last = navigationButtons_[3];
+    controls.previous = B_Prev;
+    controls.next = B_Next;
+    controls.position = PgR_Lbl;
+    controls.percent = Perc_Lbl;
+    controls.letters = letterButtons_;
+    bookView_ = std::make_unique<mainwindow::TBookView>(*database_, std::move(controls));
+    bookView_->saveRecord = [this] { return LeaveRecord(); };
+    bookView_->readOnly = setup_.readOnly;
+    bookView_->setRecordFont(fontOf(options_.fonts[RecordButtonFont]));
+    store::TIndex& index = database_->sortIndex();
+    index.setLetterTabsInUse(options_.noLetterTabs == 0);
+    index.recountLetters();
+    index.OnOrderChanged = [this] { bookView_->orderChanged(); };
+    index.OnLetterMoved = [this](store::Letter, store::Letter) { bookView_->letterMoved(); };
+    bookView_->orderChanged();
+    bookView_->ShowRecordAt(0);
 }
 
 void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
@@ -133,6 +161,7 @@ void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
     setup_.location.fileName = fileName;
     options_.lastDatabaseDir = databaseDir;
     options_.lastDataFile = fileName;
+    bookView_.reset();
     database_ = std::make_unique<store::Database>(setup_.location, this);
     databaseOpen_ = OpenDatabaseView();
 }
@@ -162,6 +191,8 @@ void TForm3::ApplyFonts()
         lineHeightAfter = field->height();
         pane.boxes[i].box.setHeight(lineHeightAfter);
     }
+    if (bookView_)
+        bookView_->setRecordFont(fontOf(options_.fonts[RecordButtonFont]));
     if (lineHeightBefore >= 0 && lineHeightAfter != lineHeightBefore) {
         layout::reflowPaneFields(pane.boxes, lineHeightAfter - lineHeightBefore);
         pane.place();
@@ -281,6 +312,8 @@ void TForm3::A_BtnClick(int letter)
     if (!letterTabsActive_)
         return;
     currentLetter_ = letter;
+    if (bookView_)
+        bookView_->JumpToLetter(char('A' + letter));
 }
 
 void TForm3::contextMenuEvent(QContextMenuEvent* event) { PopupMenu2->popup(event->globalPos()); }

@@ -29,6 +29,7 @@ class QTabBar;
 class QToolButton;
 class TSplitControl;
 namespace mainwindow {
+class TBookView;
 class TColorButton;
 }
 
@@ -101,6 +102,8 @@ public:
     bool navigationCompact() const { return navigationCompact_; }
     QAction* action(const char* name) const;
     QMenu* windowMenu() const { return PopupMenu2; }
+    // The page list; null while no database is open.
+    mainwindow::TBookView* bookView() const { return bookView_.get(); }
 
 signals:
     // Exit was chosen (or Close without a tray): the program ends.
@@ -148,6 +151,7 @@ private:
     PaneControls paneControls() const;
     void growPaneFields();
     void layoutLetterBar();
+    void startBookView();
     void scrollLetterBar(int direction);
     void SplitterDropped(int canvasX);
     void showSpeedBars(bool show);
@@ -175,6 +179,7 @@ private:
     Setup setup_;
     shell::UserOptions& options_;
     std::unique_ptr<store::Database> database_;
+    std::unique_ptr<mainwindow::TBookView> bookView_;
     bool databaseOpen_ = false;
     bool hidesOnClose_ = true;
     bool hideOnFirstShow_ = false;

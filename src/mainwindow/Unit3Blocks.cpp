@@ -1,5 +1,6 @@
 // The main window's blocks, menus and speed bars.
 #include "mainwindow/Unit3.h"
+#include "mainwindow/BookView.h"
 
 #include "mainwindow/FBut.h"
 #include "mainwindow/Unit3Design.h"
@@ -418,6 +419,13 @@ void TForm3::setLetterTabs(bool enabled)
     if (!enabled)
         for (TColorButton* button : letterButtons_)
             button->setSelected(false);
+    if (!bookView_)
+        return;
+    store::TIndex& index = database_->sortIndex();
+    index.setLetterTabsInUse(enabled);
+    index.rememberSort();
+    index.recountLetters();
+    bookView_->orderChanged();
 }
 
 void TForm3::setLetterLocation(int location)

@@ -1,5 +1,6 @@
 // The main window's geometry: LayoutWindow and its parts, the placement.
 #include "mainwindow/Unit3.h"
+#include "mainwindow/BookView.h"
 
 #include "mainwindow/FBut.h"
 #include "mainwindow/SplitControl.h"
@@ -148,6 +149,8 @@ void TForm3::layoutLeftPage()
     KavrelHeader1->setGeometry(5, 30, inner, 20);
     Panel6->setGeometry(0, Panel1->height() - NavigationBarHeight, Panel1->width(), NavigationBarHeight);
     PageList->setGeometry(5, 52, inner, std::max(Panel6->y() - 54, 0));
+    if (bookView_)
+        bookView_->fitRows();
     layoutNavigationBar();
 }
 

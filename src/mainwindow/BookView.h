@@ -1,0 +1,135 @@
+#pragma once
+// The left page's behaviour: the record buttons that list the records of
+// the current range, paging through them, the letter tabs that restrict
+// the range to one letter, moving the record table by one record and the
+// position labels. The widgets belong to the main window; this class fills
+// and enables them.
+
+#include "mainwindow/page_rules.h"
+
+#include <store/database.h>
+
+#include <QFont>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace mainwindow {
+
+class TColorButton;
+class TFormatedButton;
+
+struct BookControls {
+    QWidget* pageHost = nullptr; // the record buttons are its children
+    QPushButton* first = nullptr;
+    QPushButton* pageUp = nullptr;
+    QPushButton* pageDown = nullptr;
+    QPushButton* last = nullptr;
+    QPushButton* previous = nullptr;
+    QPushButton* next = nullptr;
+    QLabel* position = nullptr;
+    QLabel* percent = nullptr;
+    std::vector<TColorButton*> letters; // "A" to "Z"
+};
+
+class TBookView : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RowGap = 2;
+
+    TBookView(store::Database& database, BookControls controls, QObject* parent = nullptr);
+    ~TBookView() override;
+
+    // Saves the record shown before another is shown; false when the user
+    // refused and nothing may move.
+    std::function<bool()> saveRecord;
+    bool readOnly = false;
+
+    void setColumns(std::vector<PageColumn> columns);
+    const std::vector<PageColumn>& columns() const { return columns_; }
+    void setDateDisplay(DateDisplay display) { dates_ = display; }
+    // Rebuilds every record button when the font differs.
+    void setRecordFont(const QFont& font);
+    // Adds or removes buttons at the bottom to fill the page's height.
+    void fitRows();
+
+    // The letter-tabs setting; the tabs are active only when the main sort
+    // field is text as well.
+    void setLetterTabsInUse(bool inUse);
+    bool LetterTabsActive() const;
+    // The rows that fit the page, at least one.
+    int RecordsPerPage() const;
+    const std::vector<TFormatedButton*>& recordButtons() const { return rows_; }
+
+    std::uint64_t PageStart() const { return pageStart_; }
+    std::uint64_t CurrentPosition() const { return currentPosition_; }
+    double CurrentRecordNumber() const { return currentRecordNumber_; }
+    char CurrentLetter() const { return currentLetter_; }
+    store::Letter RecordLetter() const { return recordLetter_; }
+    bool showsNewRecord() const { return newRecord_; }
+    // The record count of the current range.
+    std::uint64_t count() const;
+
+    void setPageDisplayEnabled(bool enabled) { pageDisplayEnabled_ = enabled; }
+    void RefreshPage();
+    void ShowRecordAt(std::uint64_t position);
+
+    void First();
+    void PgUp();
+    void PgDn();
+    void Last();
+    void Previous();
+    void Next();
+
+    void JumpToLetter(char letter);
+    void SelectLetterTab(char letter);
+    void ResetLetterTabs();
+    // After the list's order changed: the counts were taken afresh.
+    void orderChanged();
+    // A saved or deleted record moved a letter's count.
+    void letterMoved();
+
+    // Report generation walks the whole table: the letter range is lifted
+    // until resumed.
+    void suspendLetterRange();
+    void resumeLetterRange();
+
+private:
+    void createRows(int wanted);
+    void placeRow(TFormatedButton* row, int index) const;
+    int rowHeight() const;
+    void FillPage();
+    void updateNavigation();
+    void paintLetter(char letter);
+    void rowClicked(int row);
+    void showPosition(std::uint64_t position, char letter);
+    void loadShownRecord(std::uint64_t position);
+    bool letterHasRecords(char letter) const;
+    bool anyLetterBefore(char letter) const;
+    bool anyLetterAfter(char letter) const;
+
+    store::Database& database_;
+    BookControls controls_;
+    std::vector<PageColumn> columns_;
+    DateDisplay dates_ = DateDisplay::MonthDayYear;
+    QFont recordFont_;
+    std::vector<TFormatedButton*> rows_;
+    std::uint64_t pageStart_ = 0;
+    std::uint64_t currentPosition_ = 0;
+    double currentRecordNumber_ = -1;
+    bool newRecord_ = false;
+    int selectedRow_ = -1;
+    int previousSelectedRow_ = -1;
+    char currentLetter_ = 'A';
+    store::Letter recordLetter_;
+    bool pageDisplayEnabled_ = true;
+    std::optional<char> suspendedLetter_;
+};
+
+} // namespace mainwindow

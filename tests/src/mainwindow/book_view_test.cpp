@@ -1,0 +1,238 @@
+// The page list on real tables: filling, paging, letter tabs, moving by one
+// record and the position labels.
+
+#include "window_fixture.h"
+
+#include <mainwindow/BookView.h>
+#include <mainwindow/FBut.h>
+#include <mainwindow/page_rules.h>
+
+#include <dbase/table.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using mainwindow::TBookView;
+
+namespace {
+
+constexpr int Title = 2, Date = 9;
+
+class BookViewTest : public MainWindowTest {
+protected:
+    TBookView& openBook(std::initializer_list<const char*> titles, bool titleSort, int rows = 5)
+    {
+        TForm3& form = openWindow();
+        addTitles(titles);
+        if (titleSort)
+            sortBy(Title);
+        setRows(rows);
+        form.bookView()->orderChanged();
+        form.bookView()->ShowRecordAt(0);
+        return *form.bookView();
+    }
+
+    void addTitles(std::initializer_list<const char*> titles)
+    {
+        dbase::Table& list = window->database().listTable();
+        for (const char* title : titles) {
+            list.append();
+            list.setString(Title, title);
+            list.post();
+        }
+    }
+
+    void sortBy(int field)
+    {
+        store::Database& database = window->database();
+        database.recordTable().close();
+        ASSERT_EQ(database.sortIndex().changeSort({std::uint8_t(field), 0, 0, 0}),
+                  store::TIndex::SortChange::Applied);
+        ASSERT_TRUE(database.openRecordTable());
+    }
+
+    // Makes the page exactly `rows` record buttons high.
+    void setRows(int rows)
+    {
+        TBookView& book = *window->bookView();
+        auto* page = child("PageList");
+        const int step = book.recordButtons().front()->height() + TBookView::RowGap;
+        page->resize(page->width(), rows * step);
+        book.fitRows();
+        ASSERT_EQ(book.RecordsPerPage(), rows);
+    }
+
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (const auto* row : window->bookView()->recordButtons())
+            texts << row->cells().at(0).text;
+        return texts;
+    }
+
+    bool enabled(const char* name) const { return child<QPushButton>(name)->isEnabled(); }
+    QString label(const char* name) const { return child<QLabel>(name)->text(); }
+};
+
+TEST_F(BookViewTest, EmptyDatabaseShowsEmptyRowsAndANewRecord)
+{
+    for (const bool titleSort : {false, true}) {
+        SCOPED_TRACE(titleSort ? "letter tabs" : "entry order");
+        TBookView& book = openBook({}, titleSort);
+        EXPECT_EQ(book.LetterTabsActive(), titleSort);
+        EXPECT_EQ(rowTexts(), QStringList(5, QString()));
+        EXPECT_TRUE(book.showsNewRecord());
+        EXPECT_EQ(label("PgR_Lbl"), QString());
+        EXPECT_EQ(label("Perc_Lbl"), QStringLiteral("100%"));
+        EXPECT_FALSE(enabled("B_First"));
+        EXPECT_FALSE(enabled("B_PgUp"));
+        EXPECT_FALSE(enabled("B_Last"));
+        EXPECT_EQ(enabled("B_PgDn"), titleSort);
+        if (titleSort) {
+            QTest::mouseClick(child<QPushButton>("B_PgDn"), Qt::LeftButton);
+            EXPECT_EQ(book.CurrentLetter(), 'B');
+            EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton2")->isSelected());
+        }
+        window.reset();
+    }
+}
+
+TEST_F(BookViewTest, LastStartsOnTheLastFullPageAndPgDnGoesPastTheEnd)
+{
+    TBookView& book = openBook({"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9"}, false);
+    EXPECT_EQ(rowTexts(), (QStringList {"a0", "a1", "a2", "a3", "a4"}));
+    EXPECT_EQ(label("PgR_Lbl"), QStringLiteral("1"));
+    EXPECT_EQ(label("Perc_Lbl"), QStringLiteral("10%"));
+    EXPECT_TRUE(book.recordButtons()[0]->isSelected());
+
+    QTest::mouseClick(child<QPushButton>("B_Last"), Qt::LeftButton);
+    EXPECT_EQ(book.PageStart(), 5u);
+    EXPECT_EQ(rowTexts(), (QStringList {"a5", "a6", "a7", "a8", "a9"}));
+    EXPECT_FALSE(enabled("B_Last"));
+    EXPECT_TRUE(enabled("B_PgDn"));
+
+    QTest::mouseClick(child<QPushButton>("B_PgDn"), Qt::LeftButton);
+    EXPECT_EQ(book.PageStart(), 10u);
+    EXPECT_EQ(rowTexts(), QStringList(5, QString()));
+    // Any empty row starts a new record.
+    QTest::mouseClick(book.recordButtons()[2], Qt::LeftButton);
+    EXPECT_TRUE(book.showsNewRecord());
+
+    QTest::mouseClick(child<QPushButton>("B_PgUp"), Qt::LeftButton);
+    EXPECT_EQ(book.PageStart(), 5u);
+    QTest::mouseClick(book.recordButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(label("PgR_Lbl"), QStringLiteral("7"));
+    EXPECT_EQ(label("Perc_Lbl"), QStringLiteral("70%"));
+    QTest::mouseClick(child<QPushButton>("B_First"), Qt::LeftButton);
+    EXPECT_EQ(book.PageStart(), 0u);
+    EXPECT_FALSE(enabled("B_First"));
+}
+
+TEST_F(BookViewTest, PgUpOnTheFirstPageOfALetterShowsTheLastPageOfTheLetterBefore)
+{
+    TBookView& book = openBook({"Apple", "Cherry", "Cider", "Coconut"}, true, 2);
+    book.SelectLetterTab('C');
+    EXPECT_EQ(rowTexts(), (QStringList {"Cherry", "Cider"}));
+    QTest::mouseClick(child<QPushButton>("B_PgUp"), Qt::LeftButton);
+    EXPECT_EQ(book.CurrentLetter(), 'B'); // empty, yet not skipped
+    EXPECT_EQ(rowTexts(), (QStringList {QString(), QString()}));
+    EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton2")->isSelected());
+
+    addTitles({"Banana", "Berry", "Bilberry"});
+    book.SelectLetterTab('C');
+    QTest::mouseClick(child<QPushButton>("B_PgUp"), Qt::LeftButton);
+    EXPECT_EQ(book.PageStart(), 2u);
+    EXPECT_EQ(rowTexts(), (QStringList {"Bilberry", QString()}));
+    EXPECT_EQ(window->database().sortIndex().letterCounts()['B'], 3u);
+}
+
+TEST_F(BookViewTest, NextCrossesIntoTheNextLetterWhileThePageStaysPut)
+{
+    TBookView& book = openBook({"Banana", "Berry", "Cherry", "Cider"}, true);
+    book.SelectLetterTab('B');
+    book.ShowRecordAt(1);
+    EXPECT_EQ(label("PgR_Lbl"), QStringLiteral("2"));
+    QTest::mouseClick(child<QPushButton>("B_Next"), Qt::LeftButton);
+    EXPECT_EQ(book.RecordLetter(), 'C');
+    EXPECT_EQ(book.CurrentLetter(), 'B');
+    EXPECT_EQ(rowTexts().mid(0, 2), (QStringList {"Banana", "Berry"}));
+    EXPECT_EQ(label("PgR_Lbl"), QStringLiteral("1"));
+    EXPECT_EQ(window->database().recordTable().asString(Title), "Cherry");
+
+    QTest::mouseClick(child<QPushButton>("B_Prev"), Qt::LeftButton);
+    EXPECT_EQ(book.RecordLetter(), 'B');
+    EXPECT_EQ(window->database().recordTable().asString(Title), "Berry");
+}
+
+TEST_F(BookViewTest, DigitsFileUnderAAndSignsAboveZUnderZ)
+{
+    TBookView& book = openBook({"1st Street", "~tilde", "apple"}, true);
+    const auto& counts = window->database().sortIndex().letterCounts();
+    EXPECT_EQ(counts['A'], 2u);
+    EXPECT_EQ(counts['Z'], 1u);
+    QTest::mouseClick(child<mainwindow::TColorButton>("ColorButton26"), Qt::LeftButton);
+    EXPECT_EQ(book.CurrentLetter(), 'Z');
+    EXPECT_EQ(rowTexts().front(), QStringLiteral("~tilde"));
+}
+
+TEST_F(BookViewTest, LetterButtonsAreDisabledUnlessTheMainSortFieldIsText)
+{
+    openBook({"Apple"}, false);
+    sortBy(Date);
+    TBookView& book = *window->bookView();
+    EXPECT_FALSE(book.LetterTabsActive());
+    EXPECT_FALSE(child<mainwindow::TColorButton>("ColorButton1")->isEnabled());
+    EXPECT_FALSE(enabled("B_PgDn"));
+
+    sortBy(Title);
+    EXPECT_TRUE(book.LetterTabsActive());
+    EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton1")->isEnabled());
+    EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton1")->isSelected());
+}
+
+TEST_F(BookViewTest, ATinyPageStillShowsOneRow)
+{
+    TBookView& book = openBook({"a", "b", "c"}, false, 1);
+    child("PageList")->resize(200, 0);
+    book.fitRows();
+    EXPECT_EQ(book.RecordsPerPage(), 1);
+    EXPECT_EQ(book.recordButtons().size(), 1u);
+    book.Last();
+    EXPECT_EQ(book.PageStart(), 2u);
+}
+
+TEST_F(BookViewTest, ARecordAddedBySavingDoesNotShiftTheClickedRow)
+{
+    for (const char* added : {"a0", "a9"}) {
+        SCOPED_TRACE(added);
+        TBookView& book = openBook({"a1", "a3", "a5"}, true);
+        book.saveRecord = [this, added] {
+            addTitles({added});
+            return true;
+        };
+        QTest::mouseClick(book.recordButtons()[1], Qt::LeftButton);
+        EXPECT_EQ(window->database().recordTable().asString(Title), "a3");
+        window.reset();
+        ASSERT_TRUE(QDir(home.path() + "/DATA").removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/DATA"));
+    }
+}
+
+TEST(PageRules, LastPageAndLabels)
+{
+    struct Case {
+        std::uint64_t count;
+        int rows;
+        std::uint64_t start;
+    } cases[] = {{0, 5, 0}, {3, 5, 0}, {5, 5, 0}, {10, 5, 5}, {11, 5, 10}, {7, 0, 6}};
+    for (const Case& c : cases)
+        EXPECT_EQ(mainwindow::lastPageStart(c.count, c.rows), c.start) << c.count << "/" << c.rows;
+    EXPECT_EQ(mainwindow::percentLabelText(0, 0), QStringLiteral("100%"));
+    EXPECT_EQ(mainwindow::percentLabelText(4, 3), QStringLiteral("100%"));
+    EXPECT_EQ(mainwindow::percentLabelText(1, 3), QStringLiteral("33%"));
+    EXPECT_EQ(mainwindow::positionLabelText(12345678, false), QStringLiteral("123456"));
+    EXPECT_EQ(mainwindow::positionLabelText(3, true), QString());
+}
+
+} // namespace
