@@ -159,7 +159,11 @@ void TBookView::FillPage()
     for (std::size_t r = 0; r < rows_.size() && !list.eof(); ++r) {
         TFormatedButton* row = rows_[r];
         for (std::size_t i = 0; i < columns_.size(); ++i) {
-            const CellText cell = cellText(list, columns_[i].field, dates_);
+            const int field = columns_[i].field;
+            // A column whose caption is no label shows nothing.
+            const CellText cell = field >= store::FirstDataField && field < list.fieldCount()
+                ? cellText(list, field, dates_)
+                : CellText {};
             row->setCellText(int(i), i > 0 ? QLatin1Char(' ') + cell.text : cell.text);
             row->setCellRightAligned(int(i), cell.rightAligned);
         }

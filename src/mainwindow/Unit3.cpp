@@ -1,6 +1,7 @@
 // The main window: creation, the database view, keys, commands, closing.
 #include "mainwindow/Unit3.h"
 #include "mainwindow/BookView.h"
+#include "mainwindow/KavrelHeader.h"
 
 #include "mainwindow/FBut.h"
 #include "mainwindow/ReminderDlg.h"
@@ -91,6 +92,8 @@ TForm3::TForm3(Setup setup, QWidget* owner)
 TForm3::~TForm3()
 {
     LayoutSuspended = true;
+    if (!setup_.homeDir.isEmpty())
+        KavrelHeader1->saveFile(setup_.homeDir + QStringLiteral("/header.dat"));
     qApp->removeEventFilter(this);
 }
 
@@ -140,8 +143,29 @@ void TForm3::startBookView()
     index.recountLetters();
     index.OnOrderChanged = [this] { bookView_->orderChanged(); };
     index.OnLetterMoved = [this](store::Letter, store::Letter) { bookView_->letterMoved(); };
+    std::vector<bool> offered;
+    const store::FieldKinds& kinds = database_->fieldKinds();
+    for (int label = 0; label < KavrelHeader1->layout().labels().size(); ++label) {
+        const int column = store::FirstDataField + label;
+        offered.push_back(!kinds.isMemo(column) && !kinds.isPicture(column));
+    }
+    KavrelHeader1->setOfferedLabels(std::move(offered));
+    KavrelHeader1HChange();
     bookView_->orderChanged();
     bookView_->ShowRecordAt(0);
+}
+
+void TForm3::KavrelHeader1HChange()
+{
+    if (!bookView_)
+        return;
+    mainwindow::HeaderLayout& header = KavrelHeader1->layout();
+    std::vector<mainwindow::PageColumn> columns;
+    for (int i = 0; i < header.count(); ++i) {
+        const int field = header.sections()[std::size_t(i)].field;
+        columns.push_back({field < 0 ? -1 : store::FirstDataField + field, header.percentage(i)});
+    }
+    bookView_->setColumns(std::move(columns));
 }
 
 void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)

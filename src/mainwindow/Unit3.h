@@ -13,6 +13,7 @@
 #include <store/database.h>
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,9 +29,13 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class TSplitControl;
+namespace shell {
+class THeaderTemplateList;
+}
 namespace mainwindow {
 class TBookView;
 class TColorButton;
+class TKavrelHeader;
 }
 
 class TForm3 : public QMainWindow {
@@ -46,6 +51,13 @@ public:
         bool readOnly = false;
         // The tips file shown by Help > Tips.
         QString hintsPath;
+        // The user's home directory: "header.dat" is read from it at the
+        // start and written at the end (none when empty).
+        QString homeDir;
+        // The 17 field labels; empty: the default ones.
+        QStringList fieldLabels;
+        // The header templates; none: their menu items stay disabled.
+        shell::THeaderTemplateList* headerTemplates = nullptr;
     };
 
     // The maintenance reminder's answer.
@@ -152,6 +164,7 @@ private:
     void growPaneFields();
     void layoutLetterBar();
     void startBookView();
+    void KavrelHeader1HChange();
     void scrollLetterBar(int direction);
     void SplitterDropped(int canvasX);
     void showSpeedBars(bool show);
@@ -200,7 +213,7 @@ private:
     QWidget* client_ = nullptr;
     QFrame* Panel1 = nullptr;
     QPushButton* SortButton1 = nullptr;
-    QFrame* KavrelHeader1 = nullptr;
+    mainwindow::TKavrelHeader* KavrelHeader1 = nullptr;
     QWidget* PageList = nullptr;
     QFrame* Panel6 = nullptr;
     std::vector<QPushButton*> navigationButtons_; // B_First, B_PgUp, B_PgDn, B_Last

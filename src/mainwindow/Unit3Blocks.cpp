@@ -1,6 +1,7 @@
 // The main window's blocks, menus and speed bars.
 #include "mainwindow/Unit3.h"
 #include "mainwindow/BookView.h"
+#include "mainwindow/KavrelHeader.h"
 
 #include "mainwindow/FBut.h"
 #include "mainwindow/Unit3Design.h"
@@ -58,8 +59,16 @@ void TForm3::buildLeftPage()
     SortButton1->setObjectName(QStringLiteral("SortButton1"));
     SortButton1->setProperty("HelpContext", SortButtonHelpTopic);
     SortButton1->setEnabled(false);
-    KavrelHeader1 = newPanel(Panel1, "KavrelHeader1");
+    KavrelHeader1 = new TKavrelHeader(Panel1);
+    KavrelHeader1->setObjectName(QStringLiteral("KavrelHeader1"));
     KavrelHeader1->setProperty("HelpContext", HeaderHelpTopic);
+    KavrelHeader1->layout().setLabels(setup_.fieldLabels.isEmpty() ? defaultFieldLabels() : setup_.fieldLabels);
+    KavrelHeader1->setTemplates(setup_.headerTemplates);
+    if (!setup_.homeDir.isEmpty())
+        KavrelHeader1->loadFile(setup_.homeDir + QStringLiteral("/header.dat"));
+    else
+        KavrelHeader1->layout().setDefault();
+    connect(KavrelHeader1, &TKavrelHeader::HChange, this, &TForm3::KavrelHeader1HChange);
     // The record buttons of the page go here.
     PageList = new QWidget(Panel1);
     PageList->setObjectName(QStringLiteral("PageList"));

@@ -1,6 +1,7 @@
 // The main window's geometry: LayoutWindow and its parts, the placement.
 #include "mainwindow/Unit3.h"
 #include "mainwindow/BookView.h"
+#include "mainwindow/KavrelHeader.h"
 
 #include "mainwindow/FBut.h"
 #include "mainwindow/SplitControl.h"
