@@ -26,6 +26,11 @@ const QColor EmptyLetterBgnd(TColorButton::Silver);
 const QColor EmptyLetterText(TColorButton::Grey);
 const QColor SelectedLetterBgnd(0, 0, 128);
 const QColor SelectedLetterText(Qt::white);
+// Record buttons until the colour settings reach them.
+const QColor RowBgnd(TColorButton::Silver);
+const QColor RowText(Qt::black);
+const QColor SelectedRowBgnd(0, 0, 128);
+const QColor SelectedRowText(Qt::white);
 
 std::size_t slotOf(char letter) { return std::size_t(letter - 'A'); }
 
@@ -88,6 +93,10 @@ void TBookView::createRows(int wanted)
         row->setStayDown(true);
         row->setTabStop(true);
         row->setColumnGap(0);
+        row->setBgndColor(RowBgnd);
+        row->setTextColor(RowText);
+        row->setSelBgndColor(SelectedRowBgnd);
+        row->setSelTextColor(SelectedRowText);
         for (const PageColumn& column : columns_)
             row->addCell({}, column.percentage);
         connect(row, &TColorButton::clicked, this, [this, index] { rowClicked(index); });
