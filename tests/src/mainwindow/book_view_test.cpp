@@ -191,6 +191,29 @@ TEST_F(BookViewTest, LetterButtonsAreDisabledUnlessTheMainSortFieldIsText)
     EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton1")->isSelected());
 }
 
+TEST_F(BookViewTest, SwitchingLetterTabsOffWalksTheWholeTableAndOnReturnsToA)
+{
+    TBookView& book = openBook({"Apple", "Banana", "Cherry"}, true);
+    book.SelectLetterTab('B');
+    window->findChild<QAction*>("Disabled1")->trigger();
+    EXPECT_FALSE(book.LetterTabsActive());
+    EXPECT_FALSE(child<mainwindow::TColorButton>("ColorButton1")->isEnabled());
+    EXPECT_EQ(rowTexts().mid(0, 4), (QStringList {"Apple", "Banana", "Cherry", QString()}));
+    EXPECT_FALSE(enabled("B_PgDn"));
+
+    window->findChild<QAction*>("Enabled1")->trigger();
+    EXPECT_TRUE(book.LetterTabsActive());
+    EXPECT_EQ(book.CurrentLetter(), 'A');
+    EXPECT_EQ(rowTexts().mid(0, 2), (QStringList {"Apple", QString()}));
+
+    // Ctrl+Alt+letter jumps like the letter's button.
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(book.CurrentLetter(), 'C');
+    EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton3")->isSelected());
+    EXPECT_EQ(rowTexts().front(), QStringLiteral("Cherry"));
+}
+
 TEST_F(BookViewTest, ATinyPageStillShowsOneRow)
 {
     TBookView& book = openBook({"a", "b", "c"}, false, 1);
