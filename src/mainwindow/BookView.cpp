@@ -42,6 +42,7 @@ TBookView::TBookView(store::Database& database, BookControls controls, QObject* 
     , controls_(std::move(controls))
     , columns_ {PageColumn {}}
     , recordFont_(QApplication::font())
+    , dateSeparator_(systemDateSeparator())
 {
     connect(controls_.first, &QPushButton::clicked, this, &TBookView::First);
     connect(controls_.pageUp, &QPushButton::clicked, this, &TBookView::PgUp);
@@ -144,6 +145,23 @@ void TBookView::setColumns(std::vector<PageColumn> columns)
     RefreshPage();
 }
 
+void TBookView::setDateFormats(std::vector<DateDisplay> formats)
+{
+    dates_.clear();
+    const store::FieldKinds& kinds = database_.fieldKinds();
+    std::size_t next = 0;
+    for (int column = store::FirstDataField; column < store::RecordColumnCount && next < formats.size(); ++column)
+        if (kinds.isDate(column))
+            dates_[column] = formats[next++];
+    RefreshPage();
+}
+
+DateDisplay TBookView::dateFormatOf(int field) const
+{
+    const auto found = dates_.find(field);
+    return found == dates_.end() ? DateDisplay::MonthDayYear : found->second;
+}
+
 void TBookView::rowClicked(int row)
 {
     previousSelectedRow_ = row;
@@ -171,7 +189,7 @@ void TBookView::FillPage()
             const int field = columns_[i].field;
             // A column whose caption is no label shows nothing.
             const CellText cell = field >= store::FirstDataField && field < list.fieldCount()
-                ? cellText(list, field, dates_)
+                ? cellText(list, field, dateFormatOf(field), dateSeparator_)
                 : CellText {};
             row->setCellText(int(i), i > 0 ? QLatin1Char(' ') + cell.text : cell.text);
             row->setCellRightAligned(int(i), cell.rightAligned);

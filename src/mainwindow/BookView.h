@@ -13,6 +13,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
 
     void setColumns(std::vector<PageColumn> columns);
     const std::vector<PageColumn>& columns() const { return columns_; }
-    void setDateDisplay(DateDisplay display) { dates_ = display; }
+    // The display format of each date field, in field order.
+    void setDateFormats(std::vector<DateDisplay> formats);
     // Rebuilds every record button when the font differs.
     void setRecordFont(const QFont& font);
     // Adds or removes buttons at the bottom to fill the page's height.
@@ -105,6 +107,7 @@ private:
     void placeRow(TFormatedButton* row, int index) const;
     int rowHeight() const;
     void FillPage();
+    DateDisplay dateFormatOf(int field) const;
     void updateNavigation();
     void paintLetter(char letter);
     void rowClicked(int row);
@@ -117,7 +120,8 @@ private:
     store::Database& database_;
     BookControls controls_;
     std::vector<PageColumn> columns_;
-    DateDisplay dates_ = DateDisplay::MonthDayYear;
+    std::map<int, DateDisplay> dates_; // by column; missing: month/day/year
+    QChar dateSeparator_;
     QFont recordFont_;
     std::vector<TFormatedButton*> rows_;
     std::uint64_t pageStart_ = 0;

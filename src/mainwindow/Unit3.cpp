@@ -150,6 +150,13 @@ void TForm3::startBookView()
         offered.push_back(!kinds.isMemo(column) && !kinds.isPicture(column));
     }
     KavrelHeader1->setOfferedLabels(std::move(offered));
+    if (!setup_.homeDir.isEmpty()) {
+        int dateFields = 0;
+        for (int column = store::FirstDataField; column < store::RecordColumnCount; ++column)
+            dateFields += kinds.isDate(column) ? 1 : 0;
+        bookView_->setDateFormats(
+            shell::readDateFormats(setup_.homeDir + QLatin1Char('/') + QLatin1String(shell::dateFormatsFileName), dateFields));
+    }
     KavrelHeader1HChange();
     bookView_->orderChanged();
     bookView_->ShowRecordAt(0);

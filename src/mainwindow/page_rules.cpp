@@ -44,14 +44,21 @@ QString percentLabelText(std::uint64_t currentPosition, std::uint64_t count)
     return QString::number(std::min(int(share), 100)) + QLatin1Char('%');
 }
 
+QChar systemDateSeparator()
+{
+    for (const QChar c : QLocale::system().dateFormat(QLocale::ShortFormat))
+        if (!c.isLetter() && !c.isSpace())
+            return c;
+    return u'/';
+}
+
 namespace {
 
-QString dateText(double days, DateDisplay display)
+QString dateText(double days, DateDisplay display, QChar separator)
 {
     if (store::isEmptyDate(days) || days == 0)
         return {};
     const dbase::CivilDate date = dbase::civilFromDays(std::int64_t(days));
-    const QString separator = QStringLiteral("/");
     const QString year = QString::number(date.year).rightJustified(4, u'0');
     const QString month = QString::number(date.month).rightJustified(2, u'0');
     const QString day = QString::number(date.day).rightJustified(2, u'0');
@@ -66,11 +73,11 @@ QString dateText(double days, DateDisplay display)
 
 } // namespace
 
-CellText cellText(const dbase::Table& table, int field, DateDisplay dates)
+CellText cellText(const dbase::Table& table, int field, DateDisplay dates, QChar separator)
 {
     const dbase::FieldDef& def = table.field(field);
     switch (def.type) {
-    case dbase::FieldType::Date: return {dateText(table.asDate(field), dates)};
+    case dbase::FieldType::Date: return {dateText(table.asDate(field), dates, separator)};
     case dbase::FieldType::Memo:
     case dbase::FieldType::Binary: return {};
     case dbase::FieldType::Numeric:

@@ -3,6 +3,7 @@
 // Last shows, which navigation buttons may be used, what the position
 // labels say and how a field's value is written into a record button.
 
+#include <shell/user_files.h>
 #include <store/record_layout.h>
 
 #include <QString>
@@ -22,7 +23,10 @@ struct PageColumn {
 };
 
 // How dates are written in the page list.
-enum class DateDisplay { MonthDayYear, DayMonthYear, YearMonthDay, YearOnly };
+using DateDisplay = shell::DateFormat;
+
+// The system's date separator ("/" when its short format shows none).
+QChar systemDateSeparator();
 
 // Where Last starts: the last full multiple of the page size, one page less
 // when that is exactly the end of the range.
@@ -55,6 +59,6 @@ struct CellText {
     bool rightAligned = false;
 };
 // The text of the table's current record's field in a record button.
-CellText cellText(const dbase::Table& table, int field, DateDisplay dates);
+CellText cellText(const dbase::Table& table, int field, DateDisplay dates, QChar separator = u'/');
 
 } // namespace mainwindow

@@ -7,6 +7,7 @@
 #include <mainwindow/FBut.h>
 #include <mainwindow/page_rules.h>
 
+#include <dbase/date.h>
 #include <dbase/table.h>
 
 #include <QLabel>
@@ -212,6 +213,30 @@ TEST_F(BookViewTest, SwitchingLetterTabsOffWalksTheWholeTableAndOnReturnsToA)
     EXPECT_EQ(book.CurrentLetter(), 'C');
     EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton3")->isSelected());
     EXPECT_EQ(rowTexts().front(), QStringLiteral("Cherry"));
+}
+
+TEST_F(BookViewTest, CellsWriteDatesInTheFieldsFormatAfterASpace)
+{
+    TBookView& book = openBook({}, false);
+    dbase::Table& list = window->database().listTable();
+    list.append();
+    list.setString(Title, "Dated");
+    list.setDate(Date, double(dbase::daysFromCivil({2024, 3, 7})));
+    list.post();
+    book.setColumns({{Title, 50}, {Date, 50}});
+    const QString s = mainwindow::systemDateSeparator();
+    const struct {
+        mainwindow::DateDisplay format;
+        QString text;
+    } cases[] = {{mainwindow::DateDisplay::MonthDayYear, "03" + s + "07" + s + "2024"},
+                 {mainwindow::DateDisplay::DayMonthYear, "07" + s + "03" + s + "2024"},
+                 {mainwindow::DateDisplay::YearMonthDay, "2024" + s + "03" + s + "07"},
+                 {mainwindow::DateDisplay::YearOnly, "2024"}};
+    for (const auto& c : cases) {
+        book.setDateFormats({c.format});
+        EXPECT_EQ(book.recordButtons().front()->cells().at(0).text, QStringLiteral("Dated"));
+        EXPECT_EQ(book.recordButtons().front()->cells().at(1).text, QLatin1Char(' ') + c.text);
+    }
 }
 
 TEST_F(BookViewTest, ATinyPageStillShowsOneRow)
