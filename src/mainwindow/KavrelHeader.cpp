@@ -68,10 +68,16 @@ void TKavrelHeader::recomputePercentages()
     changed();
 }
 
+void TKavrelHeader::followWidth()
+{
+    if (contentsRect().width() != layout_.headerWidth())
+        recomputePercentages();
+}
+
 void TKavrelHeader::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    recomputePercentages();
+    followWidth();
 }
 
 void TKavrelHeader::paintEvent(QPaintEvent* event)

@@ -35,6 +35,9 @@ public:
     bool saveFile(const QString& path) const;
     // The header's width changed: new shares, announced.
     void recomputePercentages();
+    // The same when the width is not the one the shares were computed for
+    // (a hidden header gets no resize events).
+    void followWidth();
 
     // Builds the menu as it is about to be shown (tests look at it).
     QMenu* popupMenu();

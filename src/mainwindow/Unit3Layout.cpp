@@ -148,6 +148,7 @@ void TForm3::layoutLeftPage()
     const int inner = Panel1->width() - 10;
     SortButton1->setGeometry(5, 4, inner, 24);
     KavrelHeader1->setGeometry(5, 30, inner, 20);
+    KavrelHeader1->followWidth();
     Panel6->setGeometry(0, Panel1->height() - NavigationBarHeight, Panel1->width(), NavigationBarHeight);
     PageList->setGeometry(5, 52, inner, std::max(Panel6->y() - 54, 0));
     if (bookView_)

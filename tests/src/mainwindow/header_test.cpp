@@ -11,7 +11,9 @@
 #include <shell/template_list.h>
 
 #include <QFile>
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 using mainwindow::HeaderLayout;
@@ -198,6 +200,37 @@ TEST_F(HeaderWindowTest, TemplatesRestoreTheColumnsAndRefuseDuplicateNames)
     header().saveAsTemplate();
     EXPECT_EQ(templates.count(), 1);
     EXPECT_TRUE(fake.messages.texts().contains(QStringLiteral("Duplicate name - Template Not Saved!")));
+}
+
+TEST_F(HeaderWindowTest, DraggingASectionOrABorderChangesTheColumns)
+{
+    openWindow();
+    TKavrelHeader& h = header();
+    h.insertColumn(7);
+    ASSERT_EQ(captions(h.layout()), (QStringList {"Title:", "Address:", "Date:"}));
+    int changes = 0;
+    QObject::connect(&h, &TKavrelHeader::HChange, [&changes] { ++changes; });
+    const int left = h.contentsRect().left();
+    const int y = h.height() / 2;
+
+    // Title dropped onto the last section goes to the end.
+    QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(left + 10, y));
+    QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(h.width() - 3, y));
+    EXPECT_EQ(captions(h.layout()), (QStringList {"Address:", "Date:", "Title:"}));
+    EXPECT_EQ(window->bookView()->columns().back().field, 2);
+
+    // The border after the first section, dragged 10 pixels right.
+    const int border = left + h.layout().shownWidth(0);
+    const int before = h.layout().shownWidth(0);
+    QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(border, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(border + 10, y), h.mapToGlobal(QPointF(border + 10, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&h, &move);
+    QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(border + 10, y));
+    EXPECT_EQ(h.layout().shownWidth(0), before + 10);
+    EXPECT_EQ(captions(h.layout()), (QStringList {"Address:", "Date:", "Title:"}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(window->bookView()->columns()[0].percentage, h.layout().percentage(0));
 }
 
 } // namespace
