@@ -6,6 +6,7 @@
 #include <mainwindow/MainDlg.h>
 #include <mainwindow/TrayForm.h>
 #include <mainwindow/Unit3.h>
+#include <mainwindow/header_layout.h>
 #include <mainwindow/reminder.h>
 #include <platform/services.h>
 #include <shell/hints_file.h>
@@ -34,16 +35,6 @@ void askForFileHandles()
 QString homeFile(const shell::Directories& dirs, const char* name) { return shell::joinPath(dirs.homeDir(), QLatin1String(name)); }
 
 } // namespace
-
-QStringList defaultFieldLabels()
-{
-    return {QStringLiteral("Title:"),        QStringLiteral("Address:"),      QStringLiteral("Category 1:"),
-            QStringLiteral("Category 2:"),   QStringLiteral("Keywords:"),     QStringLiteral("EMail:"),
-            QStringLiteral("Type:"),         QStringLiteral("Date:"),         QStringLiteral("Phone:"),
-            QStringLiteral("Logo:"),         QStringLiteral("User Field 1:"), QStringLiteral("User Field 2:"),
-            QStringLiteral("User Field 3:"), QStringLiteral("User Field 4:"), QStringLiteral("Description:"),
-            QStringLiteral("Notes:"),        QStringLiteral("Picture:")};
-}
 
 Session::Session(QString programDir, ShowTips showTips, std::optional<bool> trayAvailable)
     : programDir_(std::move(programDir)), showTips_(std::move(showTips)), trayAvailable_(trayAvailable)
@@ -100,6 +91,8 @@ bool Session::start()
     setup.options = &userOptions_;
     setup.reminders = &reminders_;
     setup.hintsPath = shell::joinPath(programDir_, QLatin1String(shell::hintsFileName));
+    setup.homeDir = directories_->homeDir();
+    setup.fieldLabels = labels_;
     mainWindow_ = std::make_unique<TForm3>(std::move(setup), mainDlg_.get());
     started_ = true;
     if (!mainWindow_->databaseOpen()) {
@@ -136,7 +129,7 @@ void Session::readUserSettings()
 {
     const shell::Directories& dirs = *directories_;
     userOptions_ = shell::loadUserOptions(homeFile(dirs, shell::optionsFileName), dirs.homeDir());
-    labels_ = shell::readFieldLabels(homeFile(dirs, shell::labelsFileName), defaultFieldLabels());
+    labels_ = shell::readFieldLabels(homeFile(dirs, shell::labelsFileName), mainwindow::defaultFieldLabels());
     dateFormats_ = shell::readDateFormats(homeFile(dirs, shell::dateFormatsFileName), 1);
 }
 

@@ -69,7 +69,4 @@ private:
     bool exited_ = false;
 };
 
-// The captions the labels list starts from.
-QStringList defaultFieldLabels();
-
 } // namespace app
