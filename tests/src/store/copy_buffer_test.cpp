@@ -1,3 +1,4 @@
+#include "database_fixture.h"
 #include "store/copy_buffer.h"
 #include "store/database.h"
 #include "store/record_template_form.h"
@@ -27,33 +28,8 @@ constexpr int Title = 2, Address = 3, Date = 9, Logo = 11, Description = 16;
 
 double dayOf(const QDate& date) { return double(dbase::daysFromCivil({date.year(), date.month(), date.day()})); }
 
-class CopyBufferTest : public ::testing::Test {
+class CopyBufferTest : public DatabaseFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        programDir = root.path() + "/program";
-        databaseDir = programDir + "/DATA";
-        ASSERT_TRUE(QDir().mkpath(databaseDir));
-        ASSERT_TRUE(store::installTemplateTables(programDir));
-    }
-
-    std::unique_ptr<store::Database> openDatabase()
-    {
-        auto database = std::make_unique<store::Database>(store::DatabaseLocation {programDir, databaseDir});
-        EXPECT_TRUE(database->open()) << fake.messages.texts().join("|").toStdString();
-        return database;
-    }
-
-    static void addTitles(store::Database& database, std::initializer_list<const char*> titles)
-    {
-        for (const char* title : titles) {
-            database.listTable().append();
-            database.listTable().setString(Title, title);
-            database.listTable().post();
-        }
-    }
-
     // Values of the record layout with a title (and a date when given).
     static store::RecordValues valuesWithTitle(store::Database& database, const std::string& title, double date = 0)
     {
@@ -78,10 +54,6 @@ protected:
         return result;
     }
 
-    QTemporaryDir root;
-    QString programDir;
-    QString databaseDir;
-    platform::FakeServices fake;
 };
 
 TEST_F(CopyBufferTest, PasteNeedsACopyOfThisRunAndMovesLetterCounts)

@@ -1,3 +1,4 @@
+#include "database_fixture.h"
 #include "store/database.h"
 #include "store/record_access.h"
 #include "store/sort_index.h"
@@ -154,33 +155,8 @@ TEST(LetterTest, LettersOfTextsAndTheNeighboursWithRecords)
     EXPECT_EQ(counts['F'], 1u);
 }
 
-class SortIndexTest : public ::testing::Test {
+class SortIndexTest : public DatabaseFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        programDir = root.path() + "/program";
-        databaseDir = programDir + "/DATA";
-        ASSERT_TRUE(QDir().mkpath(databaseDir));
-        ASSERT_TRUE(store::installTemplateTables(programDir));
-    }
-
-    std::unique_ptr<store::Database> openDatabase()
-    {
-        auto database = std::make_unique<store::Database>(store::DatabaseLocation {programDir, databaseDir});
-        EXPECT_TRUE(database->open()) << fake.messages.texts().join("|").toStdString();
-        return database;
-    }
-
-    static void addTitles(store::Database& database, std::initializer_list<const char*> titles)
-    {
-        for (const char* title : titles) {
-            database.listTable().append();
-            database.listTable().setString(Title, title);
-            database.listTable().post();
-        }
-    }
-
     static std::vector<std::string> titlesInRange(dbase::Table& list)
     {
         std::vector<std::string> titles;
@@ -208,10 +184,6 @@ protected:
         return {};
     }
 
-    QTemporaryDir root;
-    QString programDir;
-    QString databaseDir;
-    platform::FakeServices fake;
 };
 
 TEST_F(SortIndexTest, OpensInEntryOrderOnTheTemplatesTag)

@@ -1,3 +1,4 @@
+#include "database_fixture.h"
 #include "store/database.h"
 #include "store/record_access.h"
 #include "store/record_layout.h"
@@ -36,17 +37,8 @@ void truncateFile(const QString& path, qint64 size)
     ASSERT_TRUE(file.resize(size));
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public DatabaseFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        programDir = root.path() + "/program";
-        databaseDir = programDir + "/DATA";
-        ASSERT_TRUE(QDir().mkpath(databaseDir));
-        ASSERT_TRUE(store::installTemplateTables(programDir));
-    }
-
     store::DatabaseLocation location(const QString& fileName = QStringLiteral("data.dbf")) const
     {
         return {programDir, databaseDir, fileName};
@@ -70,10 +62,6 @@ protected:
         return catalog.asNumber(3);
     }
 
-    QTemporaryDir root;
-    QString programDir;
-    QString databaseDir;
-    platform::FakeServices fake;
 };
 
 TEST_F(StoreTest, TemplatesCarryTheirTagsAndAreOnlyWrittenWhenMissing)
