@@ -187,18 +187,11 @@ public:
     }
     std::uint64_t countLive() const
     {
-        flushAppends();
         std::uint64_t live = 0;
-        const std::size_t perChunk = std::max<std::size_t>(1, kScanChunk / header.recordLength);
-        std::string chunk;
-        for (std::uint64_t lo = 1; lo <= header.recordCount; lo += perChunk) {
-            const std::uint64_t hi = std::min<std::uint64_t>(header.recordCount, lo + perChunk - 1);
-            chunk.resize(std::size_t(hi - lo + 1) * header.recordLength);
-            if (dbf.readAt(header.recordOffset(std::uint32_t(lo)), chunk.data(), chunk.size()) < chunk.size())
-                throw DamagedFile("The table " + path + " is damaged: records end early");
-            for (std::size_t at = 0; at < chunk.size(); at += header.recordLength)
-                live += chunk[at] != detail::kDeletedFlag;
-        }
+        walkLive(1, +1, [&](std::uint32_t) {
+            ++live;
+            return true;
+        });
         return live;
     }
     void settleOn(std::uint32_t number)
