@@ -1,0 +1,91 @@
+#pragma once
+// The date field: a masked, overwrite-only entry whose text always has the
+// full shape of its date pattern ("__/__/____" while blank), with a
+// calendar on its button and its own right-click menu for the pattern.
+
+#include "editors/BtnEd.h"
+
+#include <QMenu>
+#include <functional>
+#include <optional>
+
+namespace editors {
+
+class TfrmCalPop;
+
+class TDateEdit : public TBtnEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Date READ Date WRITE setDate)
+    Q_PROPERTY(QString DateFormat READ DateFormat WRITE setDateFormat)
+
+public:
+    // Positions of the menu's items; separators sit at the gaps.
+    enum MenuItem {
+        UndoItem = 0,
+        TodayItem = 1,
+        ClearItem = 2,
+        FontItem = 4,
+        ColorItem = 5,
+        FormatItem = 6,
+        HelpItem = 8,
+    };
+
+    explicit TDateEdit(QWidget* parent = nullptr);
+    ~TDateEdit() override;
+
+    QString Date() const;                 // the shown text, e.g. "03/1_/____"
+    // An empty or blank text clears the field; any other text is taken
+    // only when it is a real date, and is then shown in the full shape of
+    // the pattern.
+    void setDate(const QString& text);
+    QString DateFormat() const;
+    // Keeps the shown date (or the blank field) under the new pattern.
+    void setDateFormat(const QString& pattern);
+    // Day number (see dbase/date.h); 0 when blank; today when it does not
+    // convert. A value given to SetDateValue comes back exactly while the
+    // text is still the one it produced, even where the pattern shows less
+    // of it (the year alone).
+    double GetDateValue() const;
+    void SetDateValue(double day);        // 0 clears to the blank mask
+    bool IsBlankDate() const;
+    bool IsValidDate();                   // completes the text first
+    void ClearDate();
+    // Hides "&Font..." and "C&olor..." for hosts that keep no such
+    // settings.
+    void HideStyleItems();
+    QMenu* menu() const;                  // its own right-click menu
+    QAction* menuItem(int position) const;
+
+    // Where "today" comes from (the clock by default); tests fix it.
+    static void setTodayProvider(std::function<double()> today);
+    static double today();
+
+    // How the button shows the calendar; it returns the calendar's result.
+    // The default runs it modally; tests drive the calendar instead.
+    using CalendarRunner = std::function<int(TfrmCalPop& calendar)>;
+    static void setCalendarRunner(CalendarRunner runner);
+
+    // The button's action: completes the text and shows the calendar.
+    void ButtonClick() override;
+
+    bool IsValidChar(QChar c) const override;
+
+signals:
+    void OnSetFont(QObject* sender);
+    void OnSetColor(QObject* sender);
+    void OnSetFormat(int code);           // 0..3 = the submenu item chosen
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QMenu* menu_ = nullptr;
+};
+
+} // namespace editors
