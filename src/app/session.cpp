@@ -93,6 +93,7 @@ bool Session::start()
     setup.hintsPath = shell::joinPath(programDir_, QLatin1String(shell::hintsFileName));
     setup.homeDir = directories_->homeDir();
     setup.fieldLabels = labels_;
+    setup.headerTemplates = &headerTemplates_;
     mainWindow_ = std::make_unique<TForm3>(std::move(setup), mainDlg_.get());
     started_ = true;
     if (!mainWindow_->databaseOpen()) {
@@ -131,6 +132,8 @@ void Session::readUserSettings()
     userOptions_ = shell::loadUserOptions(homeFile(dirs, shell::optionsFileName), dirs.homeDir());
     labels_ = shell::readFieldLabels(homeFile(dirs, shell::labelsFileName), mainwindow::defaultFieldLabels());
     dateFormats_ = shell::readDateFormats(homeFile(dirs, shell::dateFormatsFileName), 1);
+    headerTemplates_.setHomeDir(dirs.homeDir());
+    headerTemplates_.loadIndex();
 }
 
 // What the main window writes when it goes, in this order.
@@ -143,6 +146,7 @@ void Session::writeMainWindowSettings()
         userOptions_.startHidden = tray_->startHidden() ? 6 : 0;
     shell::saveSystemOptions(programDir_, systemOptions_);
     shell::saveUserOptions(homeFile(dirs, shell::optionsFileName), userOptions_);
+    headerTemplates_.saveIndex();
 }
 
 void Session::exit()

@@ -4,6 +4,7 @@
 
 #include <shell/paths.h>
 #include <shell/system_options.h>
+#include <shell/template_list.h>
 #include <shell/user_files.h>
 #include <shell/user_options.h>
 
@@ -61,6 +62,9 @@ private:
     shell::UserOptions userOptions_;
     QStringList labels_;
     std::vector<shell::DateFormat> dateFormats_;
+    // Read at start-up, written at the end; the column header fills and
+    // reads its templates through it.
+    shell::THeaderTemplateList headerTemplates_;
     shell::ReminderDates reminders_;
     std::unique_ptr<TTrayForm> tray_;
     std::unique_ptr<TMainDlg> mainDlg_;

@@ -68,6 +68,13 @@ void TKavrelHeader::recomputePercentages()
     changed();
 }
 
+void TKavrelHeader::renameSections(const QStringList& labels)
+{
+    layout_.setLabels(labels);
+    layout_.renameSections();
+    changed();
+}
+
 void TKavrelHeader::followWidth()
 {
     if (contentsRect().width() != layout_.headerWidth())
@@ -195,7 +202,10 @@ void TKavrelHeader::buildMenu()
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
         loadMenu_->addAction(name, this, [this, name] { loadTemplate(name); });
-        deleteMenu_->addAction(name, this, [this, i] { templates_->remove(i); });
+        deleteMenu_->addAction(name, this, [this, i] {
+            templates_->remove(i);
+            keepIndex();
+        });
     }
     for (QMenu* menu : {loadMenu_, deleteMenu_}) {
         menu->setEnabled(!names.isEmpty());
@@ -232,8 +242,19 @@ void TKavrelHeader::saveAsTemplate()
         platform::input().ask({QStringLiteral("Save Header As Template"), QStringLiteral("Template Name:")}, window());
     if (!name || name->isEmpty())
         return;
-    if (!templates_->add(*name))
+    if (!templates_->add(*name)) {
         platform::messages().error(QLatin1String(DuplicateText), window());
+        return;
+    }
+    keepIndex();
+}
+
+// The index is written at once as well as at the end, so that a template
+// survives a program that does not end normally.
+void TKavrelHeader::keepIndex() const
+{
+    if (!templates_->homeDir().isEmpty())
+        templates_->saveIndex();
 }
 
 } // namespace mainwindow

@@ -39,6 +39,10 @@ public:
     // (a hidden header gets no resize events).
     void followWidth();
 
+    // The field labels were renamed: each column shows its field's new
+    // label; the widths stay.
+    void renameSections(const QStringList& labels);
+
     // Builds the menu as it is about to be shown (tests look at it).
     QMenu* popupMenu();
     void insertColumn(int label);
@@ -61,6 +65,7 @@ private:
     void changed();
     void createMenu();
     void buildMenu();
+    void keepIndex() const;
 
     HeaderLayout layout_;
     std::vector<bool> offered_;

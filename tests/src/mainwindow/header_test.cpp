@@ -200,6 +200,26 @@ TEST_F(HeaderWindowTest, TemplatesRestoreTheColumnsAndRefuseDuplicateNames)
     header().saveAsTemplate();
     EXPECT_EQ(templates.count(), 1);
     EXPECT_TRUE(fake.messages.texts().contains(QStringLiteral("Duplicate name - Template Not Saved!")));
+
+    // The index is on disk before the program ends.
+    shell::THeaderTemplateList reread(home.path());
+    reread.loadIndex();
+    EXPECT_EQ(reread.names(), QStringList {"Three"});
+}
+
+TEST_F(HeaderWindowTest, RenamedLabelsRenameTheColumnsAndKeepTheirFields)
+{
+    openWindow();
+    header().insertColumn(7);
+    const int titleWidth = header().layout().shownWidth(0);
+    QStringList labels = mainwindow::defaultFieldLabels();
+    labels[0] = QStringLiteral("Site:");
+    labels[7] = QStringLiteral("Visited:");
+    header().renameSections(labels);
+    EXPECT_EQ(captions(header().layout()), (QStringList {"Site:", "Address:", "Visited:"}));
+    EXPECT_EQ(header().layout().shownWidth(0), titleWidth);
+    EXPECT_EQ(window->bookView()->columns()[0].field, store::FirstDataField + 0);
+    EXPECT_EQ(window->bookView()->columns()[2].field, store::FirstDataField + 7);
 }
 
 TEST_F(HeaderWindowTest, DraggingASectionOrABorderChangesTheColumns)
