@@ -12,6 +12,9 @@
 namespace editors {
 
 class TfrmCalPop;
+namespace date_mask {
+struct MaskEdit;
+}
 
 class TDateEdit : public TBtnEdit {
     Q_OBJECT
@@ -77,7 +80,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -85,6 +87,27 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void buildMenu();
+    // The date the text shows, when it shows one.
+    std::optional<double> shownDay() const;
+    // Fills the empty starts of the groups with "0" (see date_mask).
+    void completeText();
+    void showToday();
+    // A text set from outside, with the caret at its start.
+    void showText(const QString& value);
+    date_mask::MaskEdit maskEdit() const;
+    void apply(const date_mask::MaskEdit& edit);
+    void typeCharacters(const QString& typed);
+    // Enables Undo once the text differs from the copy taken on entry.
+    void noteChange();
+
+    QString pattern_;
+    // The text as it was when the field was entered.
+    QString undoCopy_;
+    // The last value given to SetDateValue; it stands for the text while
+    // the text is what that value gives under the pattern.
+    std::optional<double> loadedDay_;
+    bool returningAfterInvalidDate_ = false;
     QMenu* menu_ = nullptr;
 };
 

@@ -170,6 +170,21 @@ std::optional<double> toDay(const QString& text, const QString& pattern, int cur
     return static_cast<double>(dbase::daysFromCivil(date));
 }
 
+std::optional<double> typedToDay(const QString& text, const QString& pattern, int currentYear)
+{
+    bool digitInGroup = false;
+    for (const QChar c : text + Separator) {
+        if (c == Separator) {
+            if (!digitInGroup)
+                return std::nullopt;
+            digitInGroup = false;
+        } else if (isAsciiDigit(c)) {
+            digitInGroup = true;
+        }
+    }
+    return toDay(completed(text), pattern, currentYear);
+}
+
 QString fromDay(double day, const QString& pattern)
 {
     const dbase::CivilDate date = civilOf(day);

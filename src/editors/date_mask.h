@@ -55,6 +55,10 @@ QString completed(const QString& text);
 // below 100 taken in the century of currentYear, forming a real date.
 // Nothing for a text that does not convert.
 std::optional<double> toDay(const QString& text, const QString& pattern, int currentYear);
+// The day number of a text as typed into the mask: completed, and
+// nothing when a group holds no digit at all (a year never typed is not
+// the year 2000).
+std::optional<double> typedToDay(const QString& text, const QString& pattern, int currentYear);
 // The date written in the pattern ("yyyy": the four-digit year alone).
 QString fromDay(double day, const QString& pattern);
 

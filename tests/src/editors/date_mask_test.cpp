@@ -103,6 +103,16 @@ TEST(DateMask, TextToDayUnderEachPattern)
     }
 }
 
+TEST(DateMask, TypedTextNeedsADigitInEveryGroup)
+{
+    const QString pattern = QStringLiteral("mm/dd/yyyy");
+    EXPECT_EQ(typedToDay(QStringLiteral("_2/_1/1998"), pattern, ThisYear), day(1998, 2, 1));
+    EXPECT_EQ(typedToDay(QStringLiteral("12/31/__98"), pattern, ThisYear), day(2098, 12, 31));
+    EXPECT_EQ(typedToDay(QStringLiteral("12/31/____"), pattern, ThisYear), std::nullopt);
+    EXPECT_EQ(typedToDay(QStringLiteral("____"), QStringLiteral("yyyy"), ThisYear), std::nullopt);
+    EXPECT_EQ(typedToDay(QStringLiteral("1998"), QStringLiteral("yyyy"), ThisYear), day(1998, 1, 1));
+}
+
 TEST(DateMask, DayToTextUnderEachPattern)
 {
     const double d = day(1998, 3, 7);
