@@ -67,6 +67,9 @@ TDateEdit::TDateEdit(QWidget* parent)
     resize(120, 22);
     setButtonHint(QStringLiteral("Click here to display a Calendar"));
     setLockWhenDisabled(true);
+    // Dropped text would land inside the mask; dates come in by typing,
+    // pasting, the menu or the calendar.
+    setAcceptDrops(false);
     showText(date_mask::blankMask(pattern_));
     undoCopy_ = text();
     buildMenu();
@@ -347,6 +350,11 @@ void TDateEdit::inputMethodEvent(QInputMethodEvent* event)
 
 void TDateEdit::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The middle button would paste the selection into the mask.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     TBtnEdit::mouseReleaseEvent(event);
     if (!hasSelectedText())
         setCursorPosition(date_mask::caretAfterClick(text(), cursorPosition()));

@@ -1,10 +1,12 @@
 #include "editors/CalPop.h"
 #include "editors/DateEdit.h"
+#include "editors/EditMenu.h"
 
 #include "dbase/date.h"
 #include "platform/fakes.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -172,8 +174,13 @@ TEST_F(DateEditTest, PatternChangesCarryTheDate)
         EXPECT_EQ(date->Date(), QString::fromLatin1(s.text)) << s.pattern;
     }
 
+    // A text that is no date yet is dropped by a pattern change.
     date->ClearDate();
-    for (const char* pattern : {"dd/mm/yyyy", "yyyy", "yyyy/mm/dd", "mm/dd/yyyy"}) {
+    type(QStringLiteral("12"));
+    date->setDateFormat(QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(date->Date(), QStringLiteral("__/__/____"));
+
+    for (const char* pattern : {"mm/dd/yyyy", "yyyy", "yyyy/mm/dd", "dd/mm/yyyy"}) {
         date->setDateFormat(QString::fromLatin1(pattern));
         EXPECT_TRUE(date->IsBlankDate()) << pattern;
         EXPECT_EQ(date->Date().size(), QString::fromLatin1(pattern).size()) << pattern;
@@ -301,6 +308,9 @@ TEST_F(DateEditTest, MenuUndoTodayAndClear)
     QSignalSpy fonts(date, &TDateEdit::OnSetFont);
     date->menuItem(TDateEdit::FontItem)->trigger();
     EXPECT_EQ(fonts.size(), 1);
+    date->setProperty(HelpContextProperty, 77);
+    date->menuItem(TDateEdit::HelpItem)->trigger();
+    EXPECT_EQ(fake.help.topics, std::vector<int>{77});
     date->HideStyleItems();
     EXPECT_FALSE(date->menuItem(TDateEdit::FontItem)->isVisible());
     EXPECT_FALSE(date->menuItem(TDateEdit::ColorItem)->isVisible());
@@ -315,6 +325,15 @@ TEST_F(DateEditTest, LockedFieldIgnoresTyping)
     type(QStringLiteral("^0101<"));
     QTest::keyClick(date, Qt::Key_Delete);
     EXPECT_EQ(date->Date(), QStringLiteral("12/31/1998"));
+
+    // No menu while locked; enabled again, the right click opens it.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), date->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(date, &click);
+    EXPECT_FALSE(date->menu()->isVisible());
+    date->setEnabled(true);
+    QApplication::sendEvent(date, &click);
+    EXPECT_TRUE(date->menu()->isVisible());
+    date->menu()->close();
 }
 
 // The calendar, driven directly on a field showing January 28, 1999 (a
@@ -475,6 +494,8 @@ TEST_F(CalendarTest, ModalCalendarClosesWithEsc)
 // where NK_SCREENSHOT_DIR points.
 TEST_F(CalendarTest, Screenshots)
 {
+    // Today (yellow) and the shown day (framed) in one month.
+    date->SetDateValue(Today + 3);
     TfrmCalPop calendar(date);
     calendar.show();
     const QPixmap field = date->grab();
