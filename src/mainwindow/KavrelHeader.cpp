@@ -108,18 +108,19 @@ void TKavrelHeader::paintEvent(QPaintEvent* event)
 
 void TKavrelHeader::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || layout_.count() < 2)
+    if (event->button() != Qt::LeftButton || layout_.count() == 0)
         return;
     const int x = event->position().toPoint().x() - contentsRect().left();
     bool onBorder = false;
     const int section = layout_.sectionAt(x, &onBorder);
-    if (onBorder) {
+    if (onBorder && layout_.count() >= 2) {
         resizedSection_ = section;
         resizeStartX_ = x;
         resizeStartWidth_ = layout_.shownWidth(section);
-    } else {
+    } else if (section >= 0) {
         draggedSection_ = section;
-        setCursor(Qt::ClosedHandCursor);
+        if (layout_.count() >= 2)
+            setCursor(Qt::ClosedHandCursor);
     }
     update();
 }
@@ -153,7 +154,17 @@ void TKavrelHeader::mouseReleaseEvent(QMouseEvent* event)
     const int from = draggedSection_;
     draggedSection_ = -1;
     unsetCursor();
-    if (layout_.move(from, layout_.sectionForDrop(x)))
+    // Released over the section it was pressed on: a click, which sorts
+    // the list by that column.
+    const int target = layout_.sectionForDrop(x);
+    if (target == from) {
+        update();
+        const int field = layout_.sections()[std::size_t(from)].field;
+        if (field >= 0 && rect().contains(event->position().toPoint()))
+            emit ColumnClick(field);
+        return;
+    }
+    if (layout_.move(from, target))
         changed();
     else
         update();

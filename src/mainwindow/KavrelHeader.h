@@ -2,7 +2,8 @@
 // The column header above the page list: one section per column. A section
 // dragged elsewhere changes the order, a dragged border changes a width,
 // and the header's menu adds and removes columns and loads, saves and
-// deletes header templates. Every change is announced by HChange.
+// deletes header templates. Every change is announced by HChange; a click
+// on a caption asks for the list to be sorted by that column.
 
 #include "mainwindow/header_layout.h"
 
@@ -52,6 +53,9 @@ public:
 
 signals:
     void HChange();
+    // A column's caption was clicked (pressed and released over the same
+    // section): the field (label index) of that column.
+    void ColumnClick(int field);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <mainwindow/BookView.h>
 #include <mainwindow/FBut.h>
 #include <mainwindow/KavrelHeader.h>
+#include <mainwindow/column_sort.h>
 #include <mainwindow/header_layout.h>
 #include <shell/tagged_stream.h>
 #include <shell/template_list.h>
@@ -254,3 +255,49 @@ TEST_F(HeaderWindowTest, DraggingASectionOrABorderChangesTheColumns)
 }
 
 } // namespace
+
+TEST(ColumnSort, ClickSortsByTheColumnOrTurnsItsDirection)
+{
+    using store::SortOrder;
+    const int title = store::FirstDataField;
+    const int date = store::FirstDataField + 7;
+    const int address = store::FirstDataField + 1;
+    const struct {
+        SortOrder current;
+        int column;
+        bool bothText;
+        SortOrder expected;
+    } cases[] = {
+        {{0, 0, 0, 0}, title, false, {std::uint8_t(title), 0, 0, 0}},                       // from entry order
+        {{std::uint8_t(title), 0, 0, 0}, title, false, {std::uint8_t(title), 1, 0, 0}},     // turned round
+        {{std::uint8_t(title), 1, 0, 0}, title, false, {std::uint8_t(title), 0, 0, 0}},     // and back
+        {{std::uint8_t(title), 1, std::uint8_t(date), 0}, date, false, {std::uint8_t(date), 0, 0, 0}},
+        {{std::uint8_t(title), 0, std::uint8_t(date), 1}, title, false,
+         {std::uint8_t(title), 1, std::uint8_t(date), 1}},                                  // date keeps its own
+        {{std::uint8_t(title), 0, std::uint8_t(address), 0}, title, true,
+         {std::uint8_t(title), 1, std::uint8_t(address), 1}},                               // text pair turns together
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mainwindow::sortForColumnClick(c.current, c.column, c.bothText), c.expected)
+            << int(c.current.mainField) << " -> " << c.column;
+}
+
+TEST_F(HeaderWindowTest, AClickOnACaptionAsksForItsColumnADragDoesNot)
+{
+    openWindow();
+    TKavrelHeader& h = header();
+    std::vector<int> clicked;
+    QObject::connect(&h, &TKavrelHeader::ColumnClick, [&clicked](int field) { clicked.push_back(field); });
+    const int left = h.contentsRect().left();
+    const int y = h.height() / 2;
+    const int addressX = left + h.layout().shownWidth(0) + 20;
+    QTest::mouseClick(&h, Qt::LeftButton, {}, QPoint(addressX, y));
+    QTest::mousePress(&h, Qt::LeftButton, {}, QPoint(left + 10, y));
+    QTest::mouseRelease(&h, Qt::LeftButton, {}, QPoint(addressX, y));
+    EXPECT_EQ(clicked, std::vector<int> {1});
+    EXPECT_EQ(captions(h.layout()), (QStringList {"Address:", "Title:"}));
+
+    h.removeColumn("Address:");
+    QTest::mouseClick(&h, Qt::LeftButton, {}, QPoint(left + 10, y));
+    EXPECT_EQ(clicked, (std::vector<int> {1, 0}));
+}
