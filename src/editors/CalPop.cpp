@@ -230,7 +230,7 @@ void TfrmCalPop::paintEvent(QPaintEvent*)
 
 void TfrmCalPop::chooseShownDay()
 {
-    if (!edit_->IsInputLocked())
+    if (!edit_->isLockedAgainstChanges())
         edit_->SetDateValue(shown_);
     accept();
 }

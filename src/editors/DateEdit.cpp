@@ -244,7 +244,7 @@ void TDateEdit::ButtonClick()
     completeText();
     TfrmCalPop calendar(this);
     const int result = calendarRunner()(calendar);
-    if (result == TfrmCalPop::YesResult && !IsInputLocked())
+    if (result == TfrmCalPop::YesResult && !isLockedAgainstChanges())
         SetDateValue(today());
     setFocus(Qt::OtherFocusReason);
     setCursorPosition(0);
@@ -313,7 +313,7 @@ void TDateEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (IsInputLocked())
+    if (isLockedAgainstChanges())
         return;
 
     if (event->matches(QKeySequence::Paste)) {
@@ -344,7 +344,7 @@ void TDateEdit::keyPressEvent(QKeyEvent* event)
 void TDateEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     event->accept();
-    if (!IsInputLocked())
+    if (!isLockedAgainstChanges())
         typeCharacters(event->commitString());
 }
 

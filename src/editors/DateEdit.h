@@ -42,7 +42,8 @@ public:
     // the pattern.
     void setDate(const QString& text);
     QString DateFormat() const;
-    // Keeps the shown date (or the blank field) under the new pattern.
+    // Shows the same date under the new pattern; a blank field, or a text
+    // that is no date yet, becomes the new pattern's blank mask.
     void setDateFormat(const QString& pattern);
     // Day number (see dbase/date.h); 0 when blank; today when it does not
     // convert. A value given to SetDateValue comes back exactly while the
@@ -72,6 +73,8 @@ public:
     void ButtonClick() override;
 
     bool IsValidChar(QChar c) const override;
+    // Locked (disabled) or read-only: nothing may change the date.
+    bool isLockedAgainstChanges() const { return IsInputLocked() || isReadOnly(); }
 
 signals:
     void OnSetFont(QObject* sender);

@@ -326,6 +326,14 @@ TEST_F(DateEditTest, LockedFieldIgnoresTyping)
     QTest::keyClick(date, Qt::Key_Delete);
     EXPECT_EQ(date->Date(), QStringLiteral("12/31/1998"));
 
+    // Read-only for its host, it is not typed into either.
+    date->setEnabled(true);
+    date->setReadOnly(true);
+    type(QStringLiteral("^0101<"));
+    EXPECT_EQ(date->Date(), QStringLiteral("12/31/1998"));
+    date->setReadOnly(false);
+    date->setEnabled(false);
+
     // No menu while locked; enabled again, the right click opens it.
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), date->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(date, &click);
