@@ -101,6 +101,9 @@ void TBookView::createRows(int wanted)
         for (const PageColumn& column : columns_)
             row->addCell({}, column.percentage);
         connect(row, &TColorButton::clicked, this, [this, index] { rowClicked(index); });
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this,
+                [this, row, index](const QPoint& pos) { emit rowMenuRequested(index, row->mapToGlobal(pos)); });
         placeRow(row, index);
         row->show();
         rows_.push_back(row);
@@ -285,6 +288,8 @@ void TBookView::ShowRecordAt(std::uint64_t position)
     currentPosition_ = after + 1;
     currentRecordNumber_ = -1;
     recordLetter_.reset();
+    if (loadRecord)
+        loadRecord(true);
     pageDisplayEnabled_ = true;
     controls_.position->setText(positionLabelText(currentPosition_, true));
     controls_.percent->setText(percentLabelText(currentPosition_, after));
@@ -314,10 +319,82 @@ void TBookView::showPosition(std::uint64_t position, char letter)
         index.setLetterRange(currentLetter_);
     newRecord_ = false;
     currentPosition_ = position + 1;
+    if (loadRecord)
+        loadRecord(false);
     pageDisplayEnabled_ = true;
     controls_.position->setText(positionLabelText(currentPosition_, false));
     controls_.percent->setText(percentLabelText(currentPosition_, rangeCount));
     RefreshPage();
+}
+
+std::optional<std::uint64_t> TBookView::positionOf(std::uint32_t recno)
+{
+    dbase::Table& list = database_.listTable();
+    std::uint64_t position = 0;
+    for (list.first(); !list.eof(); list.next(), ++position)
+        if (list.recNo() == recno)
+            return position;
+    return std::nullopt;
+}
+
+bool TBookView::ShowRecordNumber(std::uint32_t recno)
+{
+    dbase::Table& record = database_.recordTable();
+    store::TIndex& index = database_.sortIndex();
+    char letter = currentLetter_;
+    if (LetterTabsActive() && record.isOpen() && record.recNo() == recno)
+        letter = index.letterOf(record).value_or(currentLetter_);
+    const bool otherRange = LetterTabsActive() && letter != currentLetter_;
+    if (otherRange)
+        index.setLetterRange(letter);
+    const std::optional<std::uint64_t> position = positionOf(recno);
+    if (otherRange)
+        index.setLetterRange(currentLetter_);
+    if (!position)
+        return false;
+    showPosition(*position, letter);
+    return true;
+}
+
+void TBookView::Synchronize(std::uint32_t recno)
+{
+    if (LetterTabsActive() && recordLetter_ && *recordLetter_ != currentLetter_) {
+        pageDisplayEnabled_ = false;
+        SelectLetterTab(*recordLetter_);
+        pageDisplayEnabled_ = true;
+    }
+    const std::optional<std::uint64_t> position = positionOf(recno);
+    if (!position)
+        return;
+    const auto rows = std::uint64_t(RecordsPerPage());
+    pageStart_ = *position / rows * rows;
+    showPosition(*position, currentLetter_);
+}
+
+void TBookView::relocateShownRecord(std::optional<std::uint32_t> recno)
+{
+    store::TIndex& index = database_.sortIndex();
+    const char letter = LetterTabsActive() && recno ? recordLetter_.value_or(currentLetter_) : currentLetter_;
+    const bool otherRange = letter != currentLetter_;
+    if (otherRange)
+        index.setLetterRange(letter);
+    const std::uint64_t rangeCount = count();
+    if (!recno) {
+        currentPosition_ = rangeCount + 1;
+    } else if (const std::optional<std::uint64_t> position = positionOf(*recno)) {
+        currentPosition_ = *position + 1;
+    }
+    if (otherRange)
+        index.setLetterRange(currentLetter_);
+    controls_.position->setText(positionLabelText(currentPosition_, newRecord_));
+    controls_.percent->setText(percentLabelText(currentPosition_, rangeCount));
+    RefreshPage();
+}
+
+bool TBookView::goToRow(int row)
+{
+    dbase::Table& list = database_.listTable();
+    return store::goToPosition(list, pageStart_ + std::uint64_t(row)) && !list.eof();
 }
 
 // ---------------------------------------------------------------- paging

@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +51,10 @@ public:
     // Saves the record shown before another is shown; false when the user
     // refused and nothing may move.
     std::function<bool()> saveRecord;
+    // Loads the record the record table stands on into the record pane (a
+    // new, empty one with newRecord), once the position is known and before
+    // the page is refilled.
+    std::function<void(bool newRecord)> loadRecord;
     bool readOnly = false;
 
     void setColumns(std::vector<PageColumn> columns);
@@ -81,6 +86,20 @@ public:
     void setPageDisplayEnabled(bool enabled) { pageDisplayEnabled_ = enabled; }
     void RefreshPage();
     void ShowRecordAt(std::uint64_t position);
+    // Forgets the record shown, so that the next ShowRecordAt saves nothing
+    // (it is gone, or saved already).
+    void forgetShownRecord() { currentPosition_ = 0; }
+    // Shows the record with this physical number where it stands in its
+    // letter's range, without saving; false when the list does not hold it.
+    bool ShowRecordNumber(std::uint32_t recno);
+    // Brings the page list to the shown record: its letter tab and the page
+    // that holds it, with the record selected.
+    void Synchronize(std::uint32_t recno);
+    // The list changed around the shown record (none: a new record): its
+    // position and the labels are taken again and the page refilled.
+    void relocateShownRecord(std::optional<std::uint32_t> recno);
+    // Where the record at position `row` of the page is; false past the end.
+    bool goToRow(int row);
 
     void First();
     void PgUp();
@@ -102,7 +121,12 @@ public:
     void suspendLetterRange();
     void resumeLetterRange();
 
+signals:
+    // A record button asked for its menu.
+    void rowMenuRequested(int row, const QPoint& globalPos);
+
 private:
+    std::optional<std::uint64_t> positionOf(std::uint32_t recno);
     void createRows(int wanted);
     void placeRow(TFormatedButton* row, int index) const;
     int rowHeight() const;

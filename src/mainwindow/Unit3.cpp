@@ -4,6 +4,7 @@
 #include "mainwindow/KavrelHeader.h"
 
 #include "mainwindow/FBut.h"
+#include "mainwindow/RecordPane.h"
 #include "mainwindow/ReminderDlg.h"
 #include "mainwindow/SplitControl.h"
 #include "mainwindow/Unit3Design.h"
@@ -14,6 +15,7 @@
 #include <shell/hints_dialog.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,19 +32,6 @@ using namespace mainwindow::design;
 namespace {
 
 const QString ProductName = QStringLiteral("Kavrel Netkessel");
-
-// Which of the settings' fonts a field takes.
-enum FontSlot { RecordButtonFont = 0, SingleLineFont = 1, MultiLineFont = 2 };
-
-QFont fontOf(const shell::FontSetting& setting)
-{
-    QFont font(setting.name, setting.pointSize);
-    font.setBold(setting.style & shell::FontSetting::Bold);
-    font.setItalic(setting.style & shell::FontSetting::Italic);
-    font.setUnderline(setting.style & shell::FontSetting::Underline);
-    font.setStrikeOut(setting.style & shell::FontSetting::StrikeOut);
-    return font;
-}
 
 } // namespace
 
@@ -99,12 +88,6 @@ TForm3::~TForm3()
 
 // ---------------------------------------------------------------- database view
 
-bool TForm3::LeaveRecord()
-{
-    // The pane shows no editable record yet, so there is nothing to save.
-    return true;
-}
-
 bool TForm3::OpenDatabaseView()
 {
     if (!database_->open()) {
@@ -135,7 +118,13 @@ void TForm3::startBookView()
     controls.percent = Perc_Lbl;
     controls.letters = letterButtons_;
     bookView_ = std::make_unique<mainwindow::TBookView>(*database_, std::move(controls));
-    bookView_->saveRecord = [this] { return LeaveRecord(); };
+    bookView_->saveRecord = [this] { return leaveForMove(); };
+    bookView_->loadRecord = [this](bool newRecord) { LoadRecord(newRecord); };
+    connect(bookView_.get(), &TBookView::rowMenuRequested, this,
+            [this](int row, const QPoint& globalPos) { recordMenu(row)->popup(globalPos); });
+    copyBuffer_ = std::make_unique<store::CopyBuffer>(*database_);
+    templateNames_.load(database_->location().databaseDir);
+    rebuildTemplateMenus();
     bookView_->readOnly = setup_.readOnly;
     bookView_->setRecordFont(fontOf(options_.fonts[RecordButtonFont]));
     store::TIndex& index = database_->sortIndex();
@@ -150,13 +139,9 @@ void TForm3::startBookView()
         offered.push_back(!kinds.isMemo(column) && !kinds.isPicture(column));
     }
     KavrelHeader1->setOfferedLabels(std::move(offered));
-    if (!setup_.homeDir.isEmpty()) {
-        int dateFields = 0;
-        for (int column = store::FirstDataField; column < store::RecordColumnCount; ++column)
-            dateFields += kinds.isDate(column) ? 1 : 0;
-        bookView_->setDateFormats(
-            shell::readDateFormats(setup_.homeDir + QLatin1Char('/') + QLatin1String(shell::dateFormatsFileName), dateFields));
-    }
+    loadDateFormats();
+    applyDateFormats();
+    bookView_->setDateFormats(dateFormats_);
     KavrelHeader1HChange();
     bookView_->orderChanged();
     bookView_->ShowRecordAt(0);
@@ -259,6 +244,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this || !isEnabled())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress && recordPane_ && handlePaneTab(watched, *key))
+        return true;
     if (type == QEvent::ShortcutOverride) {
         // Claim the window's keys before a field's own shortcuts take them.
         if (handleKey(*key, false))
@@ -323,10 +310,24 @@ void TForm3::runKeyCommand(const KeyAction& key)
     case KeyCommand::Synchronize: clickIfEnabled(recordButton("B_RSynchro")); break;
     case KeyCommand::RecordPage: TabSet2->setCurrentIndex(key.argument); break;
     case KeyCommand::WindowMenu: PopupMenu2->popup(QPoint(x, frameGeometry().top() + 100)); break;
-    // The record buttons' menu, the record pane's menu, the column header's
-    // and the sort button's menus come with those controls.
-    case KeyCommand::RecordMenu:
+    case KeyCommand::RecordMenu: {
+        if (!bookView_)
+            break;
+        const auto& rows = bookView_->recordButtons();
+        auto found = std::find(rows.begin(), rows.end(), QApplication::focusWidget());
+        if (found == rows.end()) {
+            found = rows.begin();
+            (*found)->setFocus();
+        }
+        const int y = mapToGlobal(QPoint(0, 0)).y() + (*found)->mapTo(this, QPoint(0, 0)).y() + 10;
+        recordMenu(int(found - rows.begin()))->popup(QPoint(x, y));
+        break;
+    }
     case KeyCommand::PaneMenu:
+        paneMenu()->popup(QPoint(frameGeometry().left() + width() / 2 + 50, frameGeometry().top() + 200));
+        break;
+    // The column header's and the sort button's menus come with those
+    // controls.
     case KeyCommand::HeaderMenu:
     case KeyCommand::SortMenu: break;
     case KeyCommand::JumpToLetter:

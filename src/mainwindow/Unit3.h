@@ -7,10 +7,13 @@
 
 #include "mainwindow/keyboard_map.h"
 #include "mainwindow/layout_rules.h"
+#include "mainwindow/record_pane_rules.h"
 
 #include <shell/user_files.h>
 #include <shell/user_options.h>
+#include <store/copy_buffer.h>
 #include <store/database.h>
+#include <store/record_templates.h>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -36,6 +39,7 @@ namespace mainwindow {
 class TBookView;
 class TColorButton;
 class TKavrelHeader;
+class TRecordPane;
 }
 
 class TForm3 : public QMainWindow {
@@ -94,9 +98,16 @@ public:
     // Today as a day number (the clock by default).
     void setClock(std::function<double()> now) { now_ = std::move(now); }
 
-    // Saves the record in the pane before anything that moves away from it;
-    // false when the user refused and the command must not run.
+    // Saves the record in the pane on behalf of another command (a dialog,
+    // closing); a new record is then shown as the record it became. False
+    // when the user refused and the command must not run.
     bool LeaveRecord();
+    // Validates and writes the pane's record; false when the user chose to
+    // stay on it.
+    bool SaveRecord();
+    // Shows the record table's current record (or a new, empty one) in the
+    // pane; the page list calls it for every record it shows.
+    void LoadRecord(bool newRecord);
     // Re-opens the database view: caption, letter tabs. False on failure.
     bool OpenDatabaseView();
     void ApplyViewSettings();
@@ -116,6 +127,17 @@ public:
     QMenu* windowMenu() const { return PopupMenu2; }
     // The page list; null while no database is open.
     mainwindow::TBookView* bookView() const { return bookView_.get(); }
+    mainwindow::TRecordPane* recordPane() const { return recordPane_; }
+    // Another user holds the pane's record: it is shown read-only.
+    bool recordInUse() const { return inUse_; }
+    bool copyBufferFilled() const { return copyBuffer_ && copyBuffer_->filled(); }
+    // The record buttons' menu (for the row given) and the pane's menu,
+    // filled as when they open.
+    QMenu* recordMenu(int row);
+    QMenu* paneMenu();
+    QMenu* templateMenu() const { return TemplateRMenu; }
+    // The templates offered for new records (the template button's list).
+    QMenu* newRecordTemplateMenu();
 
 signals:
     // Exit was chosen (or Close without a tray): the program ends.
@@ -169,6 +191,40 @@ private:
     void SplitterDropped(int canvasX);
     void showSpeedBars(bool show);
     void showMenuBar(bool show);
+
+    // Record pane (Unit3Record.cpp)
+    void buildRecordPane();
+    void buildRecordMenus();
+    bool leaveForMove();
+    void showFieldsOf(dbase::Table& table);
+    void UpdateStatus();
+    void UpdateEnabledStates();
+    void updatePasteCommands();
+    mainwindow::pane::PaneState paneState() const;
+    void B_NewClick();
+    void B_RUndoClick();
+    void B_RDeleteClick();
+    void deletePaneRecord();
+    void B_RCopyClick();
+    void B_RPasteClick();
+    void B_RSynchroClick();
+    void Deleterecord1Click(int row);
+    void CopyRecord1Click(int row);
+    void PasteRecord1Click(int row);
+    void correctPositionAfterPaste();
+    void PopupMenu1Popup(int row);
+    void PopupMenu3Popup();
+    void fillFieldMenu(QMenu* menu, const store::RecordValues& values);
+    void Font1Click();
+    void requestFieldFont(QWidget* field);
+    void TemplateBtnClick();
+    void rebuildTemplateMenus();
+    void replaceWithTemplate(const QString& name);
+    void SaveToTemplate1Click();
+    void loadDateFormats();
+    void applyDateFormats();
+    void dateFormatChosen(int dateIndex, int code);
+    bool handlePaneTab(QObject* watched, const QKeyEvent& key);
 
     // Commands
     void TabSet1Click(int tab);
@@ -227,6 +283,21 @@ private:
     std::vector<mainwindow::TColorButton*> letterButtons_;
     QFrame* PgRight = nullptr;
     QLabel* RStatus = nullptr;
+    QFrame* Panel10 = nullptr;
+    QPushButton* TemplateBtn = nullptr;
+    QMenu* TemplateRMenu = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    // The replace-with-template submenus of TemplateRMenu and PopupMenu3.
+    std::vector<QMenu*> replaceMenus_;
+    int menuRow_ = -1; // the record button PopupMenu1 was opened for
+    mainwindow::TRecordPane* recordPane_ = nullptr;
+    bool inUse_ = false;
+    bool fromTemplate_ = false;
+    bool RecordSaved = false;
+    std::unique_ptr<store::CopyBuffer> copyBuffer_;
+    store::TRecordTemplateList templateNames_;
+    std::vector<shell::DateFormat> dateFormats_;
     QStackedWidget* Notebook1 = nullptr;
     QTabBar* TabSet2 = nullptr;
     QFrame* Panel2 = nullptr;

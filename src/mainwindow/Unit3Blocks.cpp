@@ -25,6 +25,27 @@ using namespace mainwindow::design;
 
 namespace mainwindow::design {
 
+QFont fontOf(const shell::FontSetting& setting)
+{
+    QFont font(setting.name, setting.pointSize);
+    font.setBold(setting.style & shell::FontSetting::Bold);
+    font.setItalic(setting.style & shell::FontSetting::Italic);
+    font.setUnderline(setting.style & shell::FontSetting::Underline);
+    font.setStrikeOut(setting.style & shell::FontSetting::StrikeOut);
+    return font;
+}
+
+shell::FontSetting fontSettingOf(const QFont& font)
+{
+    shell::FontSetting setting;
+    setting.name = font.family();
+    setting.pointSize = font.pointSize() > 0 ? font.pointSize() : setting.pointSize;
+    setting.style = (font.bold() ? shell::FontSetting::Bold : 0) | (font.italic() ? shell::FontSetting::Italic : 0)
+                  | (font.underline() ? shell::FontSetting::Underline : 0)
+                  | (font.strikeOut() ? shell::FontSetting::StrikeOut : 0);
+    return setting;
+}
+
 QFrame* newPanel(QWidget* parent, const char* name)
 {
     auto* panel = new QFrame(parent);
@@ -165,16 +186,11 @@ void TForm3::buildRightPage()
         TabSet2->addTab(QStringLiteral("Part %1").arg(page));
     }
     connect(TabSet2, &QTabBar::currentChanged, Notebook1, &QStackedWidget::setCurrentIndex);
-    // The title field; the record pane's other fields join it on these pages.
-    QWidget* firstPage = Notebook1->widget(0);
-    auto* titleLabel = new QLabel(QStringLiteral("Title:"), firstPage);
-    titleLabel->setObjectName(QStringLiteral("Label_R0"));
-    titleLabel->setGeometry(8, 10, 70, 20);
-    auto* title = new editors::TClickEdit(firstPage);
-    title->setObjectName(QStringLiteral("R0"));
-    title->setToolTip(QStringLiteral("Enter Text Here"));
-    title->setProperty("Tag", 1);
-    title->setGeometry(80, 8, DesignRightPageSize.width() - 100, 24);
+    Panel10 = newPanel(PgRight, "Panel10");
+    TemplateBtn = new QPushButton(QLatin1String(store::BlankTemplateName), Panel10);
+    TemplateBtn->setObjectName(QStringLiteral("TemplateBtn"));
+    TemplateBtn->setToolTip(QStringLiteral("Left Click - Select New Record Template; Right Click - Popup Menu"));
+    TemplateBtn->setFocusPolicy(Qt::NoFocus);
 
     Panel2 = newPanel(PgRight, "Panel2");
     const struct {
@@ -214,6 +230,7 @@ void TForm3::buildRightPage()
         label->resize(48, RecordBarButtonSize);
         label->setAlignment(Qt::AlignCenter);
     }
+    buildRecordPane();
 }
 
 QPushButton* TForm3::addSpeedButton(QFrame* bar, const char* name, const QString& caption, const char* actionName,
@@ -276,7 +293,7 @@ void TForm3::buildMenus()
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    addCommand(file, QStringLiteral("&New Record"), "NewRecord1")->setToolTip(QStringLiteral("New Record [Ctrl+N]"));
+    addCommand(file, QStringLiteral("&New Record"), "NewRecord1", &TForm3::B_NewClick)->setToolTip(QStringLiteral("New Record [Ctrl+N]"));
     addCommand(file, QStringLiteral("&Load Database"), "LoadDatabase1")->setToolTip(QStringLiteral("Load Database"));
     addCommand(file, QStringLiteral("&Print"), "Print1")->setToolTip(QStringLiteral("Print [Ctrl+P]"));
     addCommand(file, QStringLiteral("&Exit"), "Exit1", &TForm3::B_ExitClick)

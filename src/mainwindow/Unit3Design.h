@@ -1,6 +1,9 @@
 #pragma once
 // The main window's design sizes and the small helpers its parts share.
 
+#include <shell/user_options.h>
+
+#include <QFont>
 #include <QFrame>
 #include <QIcon>
 #include <QPushButton>
@@ -27,6 +30,11 @@ inline constexpr int LetterScrollHeight = 16;
 inline constexpr int NavigationBarHeight = 34;
 inline constexpr int RecordBarHeight = 56;
 inline constexpr int RecordBarButtonSize = 24;
+
+// Which of the settings' fonts a control takes.
+enum FontSlot { RecordButtonFont = 0, SingleLineFont = 1, MultiLineFont = 2 };
+QFont fontOf(const shell::FontSetting& setting);
+shell::FontSetting fontSettingOf(const QFont& font);
 
 QFrame* newPanel(QWidget* parent, const char* name);
 QPushButton* newButton(QWidget* parent, const char* name, const QString& caption, const QString& hint);

@@ -4,6 +4,7 @@
 #include "mainwindow/KavrelHeader.h"
 
 #include "mainwindow/FBut.h"
+#include "mainwindow/RecordPane.h"
 #include "mainwindow/SplitControl.h"
 #include "mainwindow/Unit3Design.h"
 #include "mainwindow/layout_rules.h"
@@ -197,7 +198,10 @@ void TForm3::layoutRightPage()
 {
     const int width = PgRight->width();
     const int height = PgRight->height();
-    RStatus->setGeometry(4, 4, width - 8, 20);
+    const int templateWidth = std::min(110, (width - 8) / 3);
+    RStatus->setGeometry(4, 4, width - 8 - templateWidth, 20);
+    Panel10->setGeometry(RStatus->x() + RStatus->width(), 4, templateWidth, 20);
+    TemplateBtn->setGeometry(Panel10->rect().adjusted(1, 1, -1, -1));
     Panel2->setGeometry(0, height - RecordBarHeight, width, RecordBarHeight);
     TabSet2->setGeometry(4, Panel2->y() - TabSetHeight, width - 8, TabSetHeight);
     Notebook1->setGeometry(4, 28, width - 8, std::max(TabSet2->y() - 28, 0));
@@ -220,19 +224,15 @@ void TForm3::layoutRightPage()
 TForm3::PaneControls TForm3::paneControls() const
 {
     PaneControls pane;
-    for (int n = 0; n < shell::fieldCount; ++n) {
-        auto* field = Notebook1->findChild<QWidget*>(QStringLiteral("R%1").arg(n));
-        if (!field)
-            continue;
-        auto* label = Notebook1->findChild<QWidget*>(QStringLiteral("Label_R%1").arg(n));
-        const bool memo = field->inherits("QPlainTextEdit") || field->inherits("QTextEdit");
-        const bool picture = field->property("Picture").toBool();
+    for (int n = 0; n < TRecordPane::FieldCount; ++n) {
+        QWidget* field = recordPane_->field(n);
+        QWidget* label = recordPane_->label(n);
         pane.fields.push_back(field);
         pane.labels.push_back(label);
-        pane.boxes.push_back({Notebook1->indexOf(field->parentWidget()),
-                              memo      ? layout::PaneField::Kind::Memo
-                              : picture ? layout::PaneField::Kind::Picture
-                                        : layout::PaneField::Kind::Line,
+        pane.boxes.push_back({recordPane_->pageOf(n),
+                              recordPane_->isMemo(n)      ? layout::PaneField::Kind::Memo
+                              : recordPane_->isPicture(n) ? layout::PaneField::Kind::Picture
+                                                          : layout::PaneField::Kind::Line,
                               field->geometry(), label ? label->geometry() : QRect()});
     }
     return pane;
