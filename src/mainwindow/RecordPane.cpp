@@ -230,11 +230,9 @@ bool TRecordPane::focusNextField(int from, bool backward)
     if (!next)
         return false;
     QWidget* control = selectField(*next);
+    // Line edits select their text on a Tab entry themselves; the date
+    // field puts its caret at the start instead.
     control->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    if (auto* line = qobject_cast<QLineEdit*>(control))
-        line->selectAll();
-    else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
-        combo->lineEdit()->selectAll();
     return true;
 }
 

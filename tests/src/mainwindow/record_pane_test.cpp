@@ -1,0 +1,445 @@
+// The record pane on real tables, driven from the keyboard: typing a new
+// record and moving on, empty panes, undo, delete, a record another user
+// holds, copy and paste, and dates that must not change or be stored.
+
+#include "window_fixture.h"
+
+#include <mainwindow/BookView.h>
+#include <mainwindow/FBut.h>
+#include <mainwindow/PictureBox.h>
+#include <mainwindow/RecordPane.h>
+
+#include <dbase/date.h>
+#include <dbase/table.h>
+#include <editors/DateEdit.h>
+#include <store/database.h>
+#include <store/record_values.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QPlainTextEdit>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+using mainwindow::TPictureBox;
+using mainwindow::TRecordPane;
+
+namespace {
+
+constexpr int Title = 2, Address = 3, DateColumn = 9, Description = 16, Notes = 17, Picture = 18;
+constexpr int DateField = 7;
+
+double day(int year, int month, int dayOfMonth) { return double(dbase::daysFromCivil({year, month, dayOfMonth})); }
+
+class RecordPaneTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        options.recordDeleteMode = 0;
+        editors::TDateEdit::setTodayProvider([] { return day(2026, 12, 12); });
+        openWindow().show();
+        QApplication::setActiveWindow(window.get());
+        pane = window->recordPane();
+    }
+
+    void TearDown() override { editors::TDateEdit::setTodayProvider({}); }
+
+    // Records added behind the window's back, then the pane on the first.
+    void addRecords(const std::vector<std::vector<std::pair<int, std::string>>>& records)
+    {
+        dbase::Table& list = window->database().listTable();
+        for (const auto& fields : records) {
+            list.append();
+            for (const auto& [column, text] : fields)
+                if (column == DateColumn)
+                    list.setDate(column, std::stod(text));
+                else if (column == Picture)
+                    list.setBlob(column, text);
+                else
+                    list.setString(column, text);
+            list.post();
+        }
+        window->bookView()->orderChanged();
+        window->bookView()->ShowRecordAt(0);
+    }
+
+    // Keys go where the focus is, as the user's would.
+    QWidget* focused() const
+    {
+        QWidget* widget = window->focusWidget();
+        return widget ? widget : window.get();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(focused(), key, modifiers);
+    }
+    void type(const QString& text) { QTest::keyClicks(focused(), text); }
+    // Tab to the next field; the page it lies on.
+    int tab()
+    {
+        press(Qt::Key_Tab);
+        return child<QTabBar>("TabSet2")->currentIndex();
+    }
+
+    std::uint64_t storedCount() { return window->database().listTable().recordCount(); }
+    // The record number of the record at the position.
+    double numberAt(std::uint64_t position)
+    {
+        dbase::Table& list = window->database().listTable();
+        store::goToPosition(list, position);
+        return list.asNumber(0);
+    }
+
+    // The stored fields of the record with this record number.
+    store::RecordValues stored(double recordNumber)
+    {
+        dbase::Table& list = window->database().listTable();
+        for (list.first(); !list.eof(); list.next())
+            if (list.asNumber(0) == recordNumber)
+                return store::readRecordValues(list, window->database().fieldKinds());
+        ADD_FAILURE() << "no record " << recordNumber;
+        return {};
+    }
+
+    QString status() const { return child<QLabel>("RStatus")->text(); }
+    bool enabled(const char* name) const { return child<QPushButton>(name)->isEnabled(); }
+    QWidget* field(int n) const { return pane->field(n); }
+    editors::TDateEdit* dateEditor() const { return static_cast<editors::TDateEdit*>(field(DateField)); }
+    QString dataPath() const { return home.path() + "/DATA/data.dbf"; }
+
+    // Answers the delete confirmation with the word typed, once it opens.
+    void answerDeleteConfirmation(const QString& typed)
+    {
+        QTimer::singleShot(0, [typed] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->objectName(), "TDeleteDlg1");
+            dialog->findChild<QLineEdit*>("Edit1")->setText(typed);
+            dialog->findChild<QPushButton*>("OKBtn")->click();
+        });
+    }
+
+    TRecordPane* pane = nullptr;
+};
+
+QByteArray pngBytes()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(RecordPaneTest, ANewRecordTypedAndLeftIsStoredWithANewNumberAndEveryFieldAsTyped)
+{
+    addRecords({{{Title, "Alpha"}}, {{Title, "Beta"}}});
+    const QByteArray png = pngBytes();
+    const QString pngPath = home.path() + "/logo.png";
+    {
+        QFile file(pngPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png);
+    }
+    const std::string oddBytes("\x00\x01\xff\x80picture?", 12); // no image, kept all the same
+    double lastNumber = 0;
+    dbase::Table& list = window->database().listTable();
+    for (list.first(); !list.eof(); list.next())
+        lastNumber = std::max(lastNumber, list.asNumber(0));
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    static_cast<TPictureBox*>(field(9))->setBytes(oddBytes);
+    ASSERT_EQ(status(), "New Record");
+    ASSERT_EQ(QApplication::focusWidget(), field(0));
+    type("Kite Shop");
+    EXPECT_EQ(tab(), 0);
+    type("https://kites.example/");
+    for (const char* text : {"Toys", "Outdoor", "kites wind", "shop@kites.example", "Store"}) {
+        EXPECT_EQ(tab(), 0);
+        type(QLatin1String(text));
+    }
+    EXPECT_EQ(tab(), 0);
+    ASSERT_EQ(QApplication::focusWidget(), field(DateField));
+    type("12311998");
+    EXPECT_EQ(dateEditor()->Date(), "12/31/1998");
+    EXPECT_EQ(tab(), 0);
+    type("555 1234");
+    // The logo takes no Tab: on to the next page.
+    EXPECT_EQ(tab(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), field(10));
+    for (const char* text : {"user one", "user two", "user three", "user four"}) {
+        type(QLatin1String(text));
+        EXPECT_EQ(tab(), 1);
+    }
+    type("line one");
+    press(Qt::Key_Return);
+    type("line two");
+    EXPECT_EQ(tab(), 2);
+    type("a note");
+    EXPECT_EQ(tab(), 3);
+    ASSERT_EQ(QApplication::focusWidget(), field(16));
+    fake.dialogs.queueOpenFile(pngPath);
+    static_cast<TPictureBox*>(field(16))->loadFromFile();
+    // Tab from the last field wraps to the first page.
+    EXPECT_EQ(tab(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), field(0));
+
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join('|').toStdString();
+    ASSERT_EQ(storedCount(), 3u);
+    EXPECT_EQ(status(), "Read/Write Access");
+    const double newNumber = window->bookView()->CurrentRecordNumber();
+    EXPECT_GT(newNumber, lastNumber);
+
+    const store::RecordValues values = stored(newNumber);
+    ASSERT_EQ(values.fields.size(), 17u);
+    const char* const texts[] = {"Kite Shop", "https://kites.example/", "Toys", "Outdoor", "kites wind",
+                                 "shop@kites.example", "Store"};
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ(values.fields[std::size_t(n)].text, texts[n]) << n;
+    EXPECT_EQ(values.fields[7].date, day(1998, 12, 31));
+    EXPECT_EQ(values.fields[8].text, "555 1234");
+    EXPECT_EQ(values.fields[9].picture, oddBytes);
+    EXPECT_EQ(values.fields[10].text, "user one");
+    EXPECT_EQ(values.fields[13].text, "user four");
+    EXPECT_EQ(values.fields[14].lines, (std::vector<std::string>{"line one", "line two"}));
+    EXPECT_EQ(values.fields[15].lines, (std::vector<std::string>{"a note"}));
+    EXPECT_EQ(values.fields[16].picture, png.toStdString());
+
+    // An independent dBase reader agrees: the last record, field by field.
+    window->database().listTable().flush();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral(R"(
+import dbfread, json, sys
+table = dbfread.DBF(sys.argv[1], encoding="utf-8", raw=False)
+row = list(table)[-1]
+out = []
+for field in table.fields:
+    value = row[field.name]
+    # This reader takes a memo block's header into its length: the padding
+    # after the value comes with it.
+    if isinstance(value, (bytes, bytearray)):
+        value = value.rstrip(b"\0").hex()
+    elif isinstance(value, str):
+        value = value.rstrip("\0")
+    elif hasattr(value, "isoformat"):
+        value = value.isoformat()
+    out.append(value)
+print(json.dumps(out))
+)"),
+                  dataPath()});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray row = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(row.size(), 19);
+    EXPECT_EQ(row[0].toDouble(), newNumber);
+    EXPECT_EQ(row[Title].toString(), "Kite Shop");
+    EXPECT_EQ(row[Address].toString(), "https://kites.example/");
+    EXPECT_EQ(row[DateColumn].toString(), "1998-12-31");
+    EXPECT_EQ(row[Description].toString(), "line one\r\nline two");
+    EXPECT_EQ(row[Notes].toString(), "a note");
+    // It also ends a memo at its first 0x1f byte.
+    const qsizetype end = png.indexOf('\x1f');
+    EXPECT_EQ(row[Picture].toString(), QString::fromLatin1((end < 0 ? png : png.left(end)).toHex()));
+}
+
+TEST_F(RecordPaneTest, AnEmptyPaneIsNeverWritten)
+{
+    addRecords({{{Title, "Alpha"}, {Address, "a.example"}, {DateColumn, std::to_string(day(2001, 2, 3))}}});
+    // New, then moving on without typing: nothing is added.
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(status(), "New Record");
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(storedCount(), 1u);
+    const double alpha = numberAt(0);
+    EXPECT_EQ(window->bookView()->CurrentRecordNumber(), alpha);
+
+    // Every field of a stored record blanked, then moving on: unchanged.
+    static_cast<QLineEdit*>(field(0))->clear();
+    static_cast<QLineEdit*>(field(1))->clear();
+    dateEditor()->ClearDate();
+    ASSERT_TRUE(pane->isEmpty());
+    press(Qt::Key_N, Qt::ControlModifier);
+    const store::RecordValues values = stored(alpha);
+    EXPECT_EQ(values.fields[0].text, "Alpha");
+    EXPECT_EQ(values.fields[1].text, "a.example");
+    EXPECT_EQ(values.fields[7].date, day(2001, 2, 3));
+    EXPECT_EQ(storedCount(), 1u);
+}
+
+TEST_F(RecordPaneTest, UndoBringsBackTheStoredValuesAndEmptiesANewRecord)
+{
+    addRecords({{{Title, "Alpha"}, {Description, "first\r\nsecond"}}});
+    field(0)->setFocus();
+    type("changed ");
+    static_cast<QPlainTextEdit*>(field(14))->setPlainText("other");
+    press(Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Alpha");
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(field(14))->toPlainText(), "first\nsecond");
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(stored(numberAt(0)).fields[0].text, "Alpha");
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    type("typed");
+    press(Qt::Key_U, Qt::AltModifier);
+    EXPECT_TRUE(pane->isEmpty());
+    EXPECT_EQ(status(), "New Record");
+}
+
+TEST_F(RecordPaneTest, DeletingAsksForTheWordYesInCapitals)
+{
+    addRecords({{{Title, "Alpha"}}, {{Title, "Beta"}}});
+    field(0)->setFocus();
+    answerDeleteConfirmation("yes");
+    press(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(fake.messages.texts(), QStringList{"Record not Deleted."});
+    EXPECT_EQ(storedCount(), 2u);
+
+    answerDeleteConfirmation("YES");
+    press(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(storedCount(), 1u);
+    // The record that followed takes its place.
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Beta");
+    EXPECT_EQ(status(), "Read/Write Access");
+
+    // The last one gone, the pane starts a new record.
+    options.recordDeleteMode = 1;
+    press(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(storedCount(), 0u);
+    EXPECT_EQ(status(), "New Record");
+    EXPECT_TRUE(pane->isEmpty());
+}
+
+TEST_F(RecordPaneTest, ARecordAnotherUserHoldsIsShownReadOnly)
+{
+    addRecords({{{Title, "Alpha"}}, {{Title, "Beta"}}});
+    field(0)->setFocus();
+    press(Qt::Key_C, Qt::AltModifier); // something to paste
+    ASSERT_TRUE(enabled("B_RPaste"));
+
+    dbase::Table other;
+    other.open(dataPath().toStdString());
+    other.gotoRecNo(2);
+    other.edit();
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Beta");
+    EXPECT_EQ(status(), "Read Only Access - Record In Use");
+    EXPECT_TRUE(window->recordInUse());
+    for (const char* name : {"B_RDelete", "B_RUndo", "B_RPaste"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("B_RCopy"));
+    EXPECT_FALSE(pane->fieldsEnabled());
+    // Nothing of it can be changed, so moving on writes nothing.
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(status(), "Read/Write Access");
+    EXPECT_TRUE(pane->fieldsEnabled());
+    EXPECT_TRUE(fake.messages.shown.empty());
+    other.cancel();
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(status(), "Read/Write Access");
+}
+
+TEST_F(RecordPaneTest, CopyThenPasteIntoANewRecordGivesEqualFields)
+{
+    const std::string picture("\x00\x01 binary \x1f\xff\x00", 13);
+    addRecords({{{Title, "Gr\xc3\xbc\xc3\x9f Gott"}, {Address, "b.example"}, {DateColumn, std::to_string(day(2020, 2, 29))},
+                 {Description, "one\r\ntwo"}, {Notes, "n"}, {Picture, picture}}});
+    field(0)->setFocus();
+    press(Qt::Key_C, Qt::AltModifier);
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(pane->isEmpty());
+    press(Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(storedCount(), 1u); // nothing stored before the record is left
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    ASSERT_EQ(storedCount(), 2u);
+    const store::RecordValues original = stored(numberAt(0));
+    const store::RecordValues copy = stored(numberAt(1));
+    for (std::size_t i = 0; i < original.fields.size(); ++i) {
+        EXPECT_EQ(copy.fields[i].text, original.fields[i].text) << i;
+        EXPECT_EQ(copy.fields[i].date, original.fields[i].date) << i;
+        EXPECT_EQ(copy.fields[i].lines, original.fields[i].lines) << i;
+        EXPECT_EQ(copy.fields[i].picture, original.fields[i].picture) << i;
+    }
+    EXPECT_EQ(copy.fields[16].picture, picture);
+}
+
+TEST_F(RecordPaneTest, AYearOnlyDateLeftUneditedKeepsItsMonthAndDay)
+{
+    addRecords({{{Title, "Alpha"}, {DateColumn, std::to_string(day(1998, 12, 31))}}, {{Title, "Beta"}}});
+    QMenu* formats = dateEditor()->menuItem(editors::TDateEdit::FormatItem)->menu();
+    ASSERT_NE(formats, nullptr);
+    formats->actions().at(3)->trigger();
+    ASSERT_EQ(dateEditor()->DateFormat(), "yyyy");
+    window->bookView()->ShowRecordAt(0);
+    EXPECT_EQ(dateEditor()->Date(), "1998");
+    // Another field is edited and the record saved, twice.
+    field(0)->setFocus();
+    type("x");
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    field(0)->setFocus();
+    type("y");
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(stored(numberAt(0)).fields[0].text, "yxAlpha");
+    EXPECT_EQ(stored(numberAt(0)).fields[7].date, day(1998, 12, 31));
+}
+
+TEST_F(RecordPaneTest, AnInvalidDateIsRefusedWhenTheRecordIsLeftWithoutLeavingTheField)
+{
+    for (const char* digits : {"02301998", "123"}) {
+        SCOPED_TRACE(digits);
+        fake.messages.shown.clear();
+        press(Qt::Key_N, Qt::ControlModifier);
+        type("Dated");
+        pane->selectField(DateField)->setFocus();
+        type(QLatin1String(digits));
+        press(Qt::Key_PageDown, Qt::AltModifier);
+        EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
+        EXPECT_EQ(QApplication::focusWidget(), dateEditor());
+        EXPECT_EQ(status(), "New Record");
+        EXPECT_EQ(storedCount(), 0u);
+        dateEditor()->ClearDate();
+        static_cast<QLineEdit*>(field(0))->clear();
+    }
+}
+
+TEST_F(RecordPaneTest, QuickViewListsTheRecordOfTheButtonAndTheFontItemRebuildsTheButtons)
+{
+    addRecords({{{Title, "Alpha"}, {DateColumn, std::to_string(day(2003, 4, 5))}, {Description, "memo\r\nmore"}}});
+    QMenu* menu = window->recordMenu(0);
+    auto* quickView = menu->findChild<QMenu*>("QuickView1");
+    ASSERT_TRUE(quickView->menuAction()->isEnabled());
+    const QList<QAction*> items = quickView->actions();
+    ASSERT_EQ(items.size(), 17);
+    EXPECT_EQ(items[0]->text(), "Alpha");
+    EXPECT_EQ(items[7]->text(), "04/05/2003");
+    EXPECT_EQ(items[14]->text(), "memo");
+    EXPECT_EQ(items[16]->text(), "<PICTURE> - Empty");
+    EXPECT_FALSE(menu->findChild<QMenu*>("ViewCopyBuffer1")->menuAction()->isEnabled());
+    EXPECT_FALSE(window->recordMenu(3)->findChild<QMenu*>("QuickView1")->menuAction()->isEnabled());
+
+    QFont font("DejaVu Sans", 15);
+    fake.dialogs.queueFont(font);
+    menu->findChild<QAction*>("Font1")->trigger();
+    EXPECT_EQ(options.fonts[0].pointSize, 15);
+    EXPECT_EQ(window->bookView()->recordButtons().front()->font().pointSize(), 15);
+}
+
+} // namespace
