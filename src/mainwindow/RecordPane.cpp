@@ -26,10 +26,10 @@ const QString PictureHint = QStringLiteral("Graphical Field - Right Mouse Click 
 // Where the fields sit on the design size of the right page; the layout
 // stretches them from there.
 constexpr int LabelLeft = 8;
-constexpr int LabelWidth = 70;
-constexpr int FieldLeft = 80;
-constexpr int FieldWidth = 280;
-constexpr int ShortFieldWidth = 150;
+constexpr int LabelWidth = 86;
+constexpr int FieldLeft = 96;
+constexpr int FieldWidth = 264;
+constexpr int ShortFieldWidth = 140;
 constexpr int LineHeight = 24;
 constexpr int RowPitch = 30;
 constexpr int PageWidth = 370;
