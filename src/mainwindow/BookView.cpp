@@ -279,6 +279,9 @@ void TBookView::ShowRecordAt(std::uint64_t position)
         store::goToPosition(list, position);
         if (list.eof() || list.recNo() != *wanted)
             ++position;
+    } else if (after > before && position >= before) {
+        // A new record was asked for: the one just added is not it.
+        position = after;
     }
     if (position < after) {
         showPosition(position, currentLetter_);

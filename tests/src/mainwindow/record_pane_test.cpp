@@ -260,6 +260,21 @@ print(json.dumps(out))
     EXPECT_EQ(row[Picture].toString(), QString::fromLatin1((end < 0 ? png : png.left(end)).toHex()));
 }
 
+TEST_F(RecordPaneTest, NewRecordsTypedOneAfterTheOtherAreAllStored)
+{
+    for (const char* title : {"First", "Second", "Third"}) {
+        press(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(status(), "New Record") << title;
+        ASSERT_TRUE(pane->isEmpty()) << title;
+        type(QLatin1String(title));
+    }
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(storedCount(), 3u);
+    EXPECT_EQ(stored(numberAt(0)).fields[0].text, "First");
+    EXPECT_EQ(stored(numberAt(2)).fields[0].text, "Third");
+    EXPECT_EQ(status(), "New Record");
+}
+
 TEST_F(RecordPaneTest, AnEmptyPaneIsNeverWritten)
 {
     addRecords({{{Title, "Alpha"}, {Address, "a.example"}, {DateColumn, std::to_string(day(2001, 2, 3))}}});
