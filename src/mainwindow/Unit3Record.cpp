@@ -349,7 +349,9 @@ void TForm3::updatePasteCommands()
 
 void TForm3::B_NewClick()
 {
-    if (!bookView_)
+    // Saved first, so that a refused save leaves the focus where the pane
+    // put it (a date that is not a date).
+    if (!bookView_ || !leaveForMove())
         return;
     bookView_->ShowRecordAt(bookView_->count());
     if (!bookView_->showsNewRecord() || inUse_ || setup_.readOnly)

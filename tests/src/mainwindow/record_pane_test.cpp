@@ -418,14 +418,20 @@ TEST_F(RecordPaneTest, AYearOnlyDateLeftUneditedKeepsItsMonthAndDay)
 
 TEST_F(RecordPaneTest, AnInvalidDateIsRefusedWhenTheRecordIsLeftWithoutLeavingTheField)
 {
-    for (const char* digits : {"02301998", "123"}) {
+    const struct {
+        const char* digits;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"02301998", Qt::Key_PageDown, Qt::AltModifier}, {"123", Qt::Key_PageDown, Qt::AltModifier},
+                 {"0101200", Qt::Key_N, Qt::ControlModifier}};
+    for (const auto& [digits, key, modifiers] : cases) {
         SCOPED_TRACE(digits);
         fake.messages.shown.clear();
         press(Qt::Key_N, Qt::ControlModifier);
         type("Dated");
         pane->selectField(DateField)->setFocus();
         type(QLatin1String(digits));
-        press(Qt::Key_PageDown, Qt::AltModifier);
+        press(key, modifiers);
         EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
         EXPECT_EQ(QApplication::focusWidget(), dateEditor());
         EXPECT_EQ(status(), "New Record");
