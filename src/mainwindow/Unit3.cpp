@@ -364,8 +364,10 @@ void TForm3::TabSet1Click(int tab)
 
 void TForm3::B_ExitClick()
 {
-    if (isVisible())
-        runCloseSequence();
+    // A record that could not be saved (a date that is no date) keeps the
+    // program running, with the user on the record.
+    if (isVisible() && !runCloseSequence())
+        return;
     hide();
     emit exitRequested();
 }
@@ -445,8 +447,12 @@ void TForm3::closeEvent(QCloseEvent* event)
     if (closing_)
         return;
     closing_ = true;
-    runCloseSequence();
+    const bool saved = runCloseSequence();
     closing_ = false;
+    // Without a tray closing ends the program: not while the record could
+    // not be saved.
+    if (!saved && !hidesOnClose_)
+        return;
     hide();
     if (!hidesOnClose_)
         emit exitRequested();

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -439,6 +440,46 @@ TEST_F(RecordPaneTest, AnInvalidDateIsRefusedWhenTheRecordIsLeftWithoutLeavingTh
         dateEditor()->ClearDate();
         static_cast<QLineEdit*>(field(0))->clear();
     }
+}
+
+TEST_F(RecordPaneTest, ExitWithAnInvalidDateKeepsTheProgramOnTheRecord)
+{
+    QSignalSpy exits(window.get(), &TForm3::exitRequested);
+    press(Qt::Key_N, Qt::ControlModifier);
+    type("Dated");
+    pane->selectField(DateField)->setFocus();
+    type("1231");
+    window->action("Exit1")->trigger();
+    EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
+    EXPECT_EQ(exits.count(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(storedCount(), 0u);
+
+    type("1998");
+    window->action("Exit1")->trigger();
+    EXPECT_EQ(exits.count(), 1);
+    ASSERT_EQ(storedCount(), 1u);
+    EXPECT_EQ(stored(numberAt(0)).fields[7].date, day(1998, 12, 31));
+}
+
+TEST_F(RecordPaneTest, SynchronizeBringsThePageListToTheRecordsLetter)
+{
+    addRecords({{{Title, "Apple"}}, {{Title, "Banana"}}, {{Title, "Cherry"}}});
+    store::Database& database = window->database();
+    database.recordTable().close();
+    ASSERT_EQ(database.sortIndex().changeSort({std::uint8_t(Title), 0, 0, 0}), store::TIndex::SortChange::Applied);
+    ASSERT_TRUE(database.openRecordTable());
+    window->bookView()->ShowRecordAt(0);
+    ASSERT_TRUE(window->bookView()->LetterTabsActive());
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Cherry");
+    EXPECT_EQ(window->bookView()->CurrentLetter(), 'A');
+    press(Qt::Key_Y, Qt::AltModifier);
+    EXPECT_EQ(window->bookView()->CurrentLetter(), 'C');
+    EXPECT_TRUE(window->bookView()->recordButtons().front()->isSelected());
+    EXPECT_EQ(window->bookView()->recordButtons().front()->cells().at(0).text, "Cherry");
+    EXPECT_EQ(status(), "Read/Write Access");
 }
 
 TEST_F(RecordPaneTest, QuickViewListsTheRecordOfTheButtonAndTheFontItemRebuildsTheButtons)
