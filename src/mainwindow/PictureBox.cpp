@@ -108,4 +108,16 @@ void TPictureBox::changeEvent(QEvent* event)
         update();
 }
 
+void TPictureBox::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void TPictureBox::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    update();
+}
+
 } // namespace mainwindow

@@ -230,8 +230,14 @@ void TForm3::LoadRecord(bool newRecord)
     if (newRecord) {
         recordPane_->clear();
     } else {
-        if (!setup_.readOnly && table.isOpen())
-            inUse_ = store::holdRecord(table, false) == store::RecordAccess::ReadOnlyInUse;
+        if (!setup_.readOnly && table.isOpen()) {
+            try {
+                inUse_ = store::holdRecord(table, false) == store::RecordAccess::ReadOnlyInUse;
+            } catch (const dbase::Error&) {
+                // The record cannot be held for editing: it is shown read-only.
+                inUse_ = true;
+            }
+        }
         showFieldsOf(table);
     }
     UpdateStatus();
@@ -450,7 +456,9 @@ void TForm3::B_RUndoClick()
 
 void TForm3::B_RDeleteClick()
 {
-    if (!bookView_ || recordPane_->isEmpty() || inUse_ || setup_.readOnly)
+    // A record another user holds is refused by the delete itself, which
+    // says so.
+    if (!bookView_ || recordPane_->isEmpty() || setup_.readOnly)
         return;
     if (options_.recordDeleteMode == int(store::DeleteMode::AskUser) && !store::TDeleteDlg1::ask({}, this)) {
         platform::messages().information(QLatin1String(store::NotDeletedText), this);
@@ -546,7 +554,12 @@ void TForm3::PasteRecord1Click(int row)
     const std::optional<double> paneRecord =
         bookView_->showsNewRecord() ? std::nullopt : std::optional(bookView_->CurrentRecordNumber());
     switch (copyBuffer_->pasteIntoList(bookView_->PageStart() + std::uint64_t(row), paneRecord)) {
-    case store::CopyBuffer::PasteResult::ShownInPane: B_RPasteClick(); break;
+    case store::CopyBuffer::PasteResult::ShownInPane:
+        if (inUse_)
+            platform::messages().error(QLatin1String(InUseNotPastedText), this);
+        else
+            B_RPasteClick();
+        break;
     case store::CopyBuffer::PasteResult::Pasted: correctPositionAfterPaste(); break;
     case store::CopyBuffer::PasteResult::InUse:
         platform::messages().error(QLatin1String(InUseNotPastedText), this);

@@ -362,6 +362,12 @@ TEST_F(RecordPaneTest, ARecordAnotherUserHoldsIsShownReadOnly)
         EXPECT_FALSE(enabled(name)) << name;
     EXPECT_TRUE(enabled("B_RCopy"));
     EXPECT_FALSE(pane->fieldsEnabled());
+    // Its record button's Delete goes through the pane, and is refused.
+    options.recordDeleteMode = 1;
+    window->recordMenu(1)->findChild<QAction*>("Deleterecord1")->trigger();
+    EXPECT_EQ(fake.messages.texts(), QStringList{"Record in use - not Deleted!"});
+    EXPECT_EQ(storedCount(), 2u);
+    fake.messages.shown.clear();
     // Nothing of it can be changed, so moving on writes nothing.
     press(Qt::Key_PageUp, Qt::AltModifier);
     EXPECT_EQ(status(), "Read/Write Access");
