@@ -324,8 +324,13 @@ editors::TDateEdit* TRecordPane::invalidDateEditor() const
 
 void TRecordPane::setFieldsEnabled(bool enabled)
 {
-    for (QWidget* control : fields_)
+    for (QWidget* control : fields_) {
         editors::setFieldEnabled(control, enabled);
+        // Enabling an edit enables its button too; the capture buttons
+        // stay off until capturing exists.
+        if (auto* edit = qobject_cast<editors::TClickEdit*>(control))
+            edit->button()->setEnabled(false);
+    }
 }
 
 bool TRecordPane::fieldsEnabled() const

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QBuffer>
 #include <QPlainTextEdit>
 #include <QComboBox>
@@ -132,6 +133,18 @@ protected:
             dialog->findChild<QLineEdit*>("Edit1")->setText(typed);
             dialog->findChild<QPushButton*>("OKBtn")->click();
         });
+    }
+
+    void openWithHome()
+    {
+        window.reset();
+        TForm3::Setup setup;
+        setup.location = {home.path(), home.path() + "/DATA", QStringLiteral("data.dbf")};
+        setup.options = &options;
+        setup.reminders = &reminders;
+        setup.homeDir = home.path();
+        window = std::make_unique<TForm3>(std::move(setup));
+        pane = window->recordPane();
     }
 
     TRecordPane* pane = nullptr;
@@ -486,6 +499,77 @@ TEST_F(RecordPaneTest, SynchronizeBringsThePageListToTheRecordsLetter)
     EXPECT_TRUE(window->bookView()->recordButtons().front()->isSelected());
     EXPECT_EQ(window->bookView()->recordButtons().front()->cells().at(0).text, "Cherry");
     EXPECT_EQ(status(), "Read/Write Access");
+}
+
+TEST_F(RecordPaneTest, ATemplateSavedWithATodayDateStartsNewRecords)
+{
+    addRecords({{{Title, "Shop"}, {Address, "x.example"}, {DateColumn, std::to_string(day(1999, 1, 2))}}});
+    // "Save Record To Template" under a new name, the date ticked as today.
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->findChild<QLineEdit*>("Edit1")->setText("Shops");
+        const QList<QCheckBox*> dates = form->findChildren<QCheckBox*>();
+        ASSERT_EQ(dates.size(), 1);
+        dates.front()->setChecked(true);
+        form->accept();
+    });
+    window->templateMenu()->findChild<QAction*>("SaveToTemplate1")->trigger();
+    // The new template is offered for new records and for replacing.
+    QMenu* choices = window->newRecordTemplateMenu();
+    ASSERT_EQ(choices->actions().size(), 3);
+    EXPECT_FALSE(choices->actions()[0]->isEnabled());
+    choices->actions()[2]->trigger();
+    EXPECT_EQ(child<QPushButton>("TemplateBtn")->text(), "Shops");
+    EXPECT_EQ(window->templateMenu()->findChild<QMenu*>("LoadFromTemplate1")->actions().size(), 2);
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(status(), "New Record");
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Shop");
+    EXPECT_EQ(static_cast<QLineEdit*>(field(1))->text(), "x.example");
+    EXPECT_EQ(dateEditor()->GetDateValue(), day(2026, 12, 12));
+    // "Blank" empties the pane again; nothing was stored meanwhile.
+    window->templateMenu()->findChild<QMenu*>("LoadFromTemplate1")->actions()[0]->trigger();
+    EXPECT_TRUE(pane->isEmpty());
+    EXPECT_EQ(storedCount(), 1u);
+}
+
+TEST_F(RecordPaneTest, PastingOntoARowPastTheEndAddsARecordAndThePaneKeepsItsRecord)
+{
+    addRecords({{{Title, "Alpha"}}, {{Title, "Beta"}}});
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    ASSERT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Beta");
+    window->recordMenu(0)->findChild<QAction*>("CopyRecord1")->trigger();
+    QMenu* menu = window->recordMenu(3);
+    ASSERT_TRUE(menu->findChild<QAction*>("PasteRecord1")->isEnabled());
+    ASSERT_TRUE(menu->findChild<QMenu*>("ViewCopyBuffer1")->menuAction()->isEnabled());
+    EXPECT_EQ(menu->findChild<QMenu*>("ViewCopyBuffer1")->actions().front()->text(), "Alpha");
+    menu->findChild<QAction*>("PasteRecord1")->trigger();
+    ASSERT_EQ(storedCount(), 3u);
+    EXPECT_EQ(stored(numberAt(2)).fields[0].text, "Alpha");
+    EXPECT_GT(numberAt(2), numberAt(1));
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Beta");
+    EXPECT_EQ(child<QLabel>("PgR_Lbl")->text(), "2");
+    EXPECT_EQ(child<QLabel>("Perc_Lbl")->text(), "67%");
+}
+
+TEST_F(RecordPaneTest, AChosenDateFormatIsStoredAndShownInThePageListAtOnce)
+{
+    // A window with a home directory, where date.dat lives.
+    openWithHome();
+    window->show();
+    addRecords({{{Title, "Alpha"}, {DateColumn, std::to_string(day(2003, 4, 5))}}});
+    dateEditor()->menuItem(editors::TDateEdit::FormatItem)->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(dateEditor()->Date(), "05/04/2003");
+    QFile file(home.path() + "/date.dat");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("1"));
+    EXPECT_EQ(window->recordMenu(0)->findChild<QMenu*>("QuickView1")->actions().at(7)->text(), "05/04/2003");
+
+    // The next window starts with it.
+    openWithHome();
+    EXPECT_EQ(dateEditor()->DateFormat(), "dd/mm/yyyy");
+    EXPECT_EQ(dateEditor()->Date(), "05/04/2003");
 }
 
 TEST_F(RecordPaneTest, QuickViewListsTheRecordOfTheButtonAndTheFontItemRebuildsTheButtons)
