@@ -41,8 +41,8 @@ TBookView::TBookView(store::Database& database, BookControls controls, QObject* 
     , database_(database)
     , controls_(std::move(controls))
     , columns_ {PageColumn {}}
-    , recordFont_(QApplication::font())
     , dateSeparator_(systemDateSeparator())
+    , recordFont_(QApplication::font())
 {
     connect(controls_.first, &QPushButton::clicked, this, &TBookView::First);
     connect(controls_.pageUp, &QPushButton::clicked, this, &TBookView::PgUp);

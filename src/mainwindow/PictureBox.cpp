@@ -58,8 +58,8 @@ void TPictureBox::loadFromFile()
         platform::messages().error(QStringLiteral("Cannot open the file: ") + *path, this);
         return;
     }
-    const QByteArray data = file.readAll();
-    setBytes(std::string(data.constData(), std::size_t(data.size())));
+    const QByteArray contents = file.readAll();
+    setBytes(std::string(contents.constData(), std::size_t(contents.size())));
     emit edited();
 }
 

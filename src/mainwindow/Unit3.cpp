@@ -244,7 +244,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this || !isEnabled())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (type == QEvent::KeyPress && recordPane_ && handlePaneTab(watched, *key))
+    if (type == QEvent::KeyPress && recordPane_ && handlePaneTab(*key))
         return true;
     if (type == QEvent::ShortcutOverride) {
         // Claim the window's keys before a field's own shortcuts take them.

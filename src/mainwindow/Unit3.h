@@ -224,7 +224,7 @@ private:
     void loadDateFormats();
     void applyDateFormats();
     void dateFormatChosen(int dateIndex, int code);
-    bool handlePaneTab(QObject* watched, const QKeyEvent& key);
+    bool handlePaneTab(const QKeyEvent& key);
 
     // Commands
     void TabSet1Click(int tab);
@@ -293,7 +293,6 @@ private:
     int menuRow_ = -1; // the record button PopupMenu1 was opened for
     mainwindow::TRecordPane* recordPane_ = nullptr;
     bool inUse_ = false;
-    bool fromTemplate_ = false;
     bool RecordSaved = false;
     std::unique_ptr<store::CopyBuffer> copyBuffer_;
     store::TRecordTemplateList templateNames_;

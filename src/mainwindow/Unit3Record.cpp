@@ -14,7 +14,6 @@
 #include <editors/DateEdit.h>
 #include <editors/EditMenu.h>
 #include <platform/services.h>
-#include <shell/bytes.h>
 #include <store/delete_dialog.h>
 #include <store/record_access.h>
 #include <store/record_template_form.h>
@@ -369,9 +368,7 @@ void TForm3::B_NewClick()
     store::RecordTemplates templates(*database_, templateNames_);
     templates.today = [] { return dateOfDay(editors::TDateEdit::today()); };
     if (const std::optional<store::RecordValues> values = templates.load(index, this)) {
-        fromTemplate_ = true;
         recordPane_->show(*values);
-        fromTemplate_ = false;
     }
 }
 
@@ -414,9 +411,7 @@ void TForm3::replaceWithTemplate(const QString& name)
     store::RecordTemplates templates(*database_, templateNames_);
     templates.today = [] { return dateOfDay(editors::TDateEdit::today()); };
     if (const std::optional<store::RecordValues> values = templates.replacementFor(name, this)) {
-        fromTemplate_ = true;
         recordPane_->show(*values);
-        fromTemplate_ = false;
         RecordSaved = false;
     }
 }
@@ -727,7 +722,7 @@ void TForm3::dateFormatChosen(int dateIndex, int code)
 
 // ---------------------------------------------------------------- Tab across the pages
 
-bool TForm3::handlePaneTab(QObject*, const QKeyEvent& key)
+bool TForm3::handlePaneTab(const QKeyEvent& key)
 {
     if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || (key.modifiers() & Qt::ControlModifier))
         return false;
