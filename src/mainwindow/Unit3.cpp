@@ -404,8 +404,9 @@ void TForm3::showEvent(QShowEvent* event)
 
 void TForm3::showFromTray()
 {
-    if (!LeaveRecord())
-        return;
+    // The window shows whatever the save says: a record it refused must be
+    // put right in the window.
+    LeaveRecord();
     showNormal();
     raise();
     activateWindow();
@@ -449,9 +450,10 @@ void TForm3::closeEvent(QCloseEvent* event)
     closing_ = true;
     const bool saved = runCloseSequence();
     closing_ = false;
-    // Without a tray closing ends the program: not while the record could
-    // not be saved.
-    if (!saved && !hidesOnClose_)
+    // A record that could not be saved keeps the window open on it: hidden
+    // in the tray, the window could not be shown again before the record
+    // is mended, and without a tray closing would end the program.
+    if (!saved)
         return;
     hide();
     if (!hidesOnClose_)

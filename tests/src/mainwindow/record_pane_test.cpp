@@ -467,14 +467,23 @@ TEST_F(RecordPaneTest, ExitWithAnInvalidDateKeepsTheProgramOnTheRecord)
     press(Qt::Key_N, Qt::ControlModifier);
     type("Dated");
     pane->selectField(DateField)->setFocus();
-    type("1231");
+    type("123");
     window->action("Exit1")->trigger();
     EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
     EXPECT_EQ(exits.count(), 0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(storedCount(), 0u);
 
-    type("1998");
+    // Closing to the tray does not hide it either.
+    window->setHidesOnClose(true);
+    fake.messages.shown.clear();
+    window->close();
+    EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
+    EXPECT_TRUE(window->isVisible());
+
+    ASSERT_EQ(window->focusWidget(), dateEditor());
+    press(Qt::Key_Home);
+    type("12311998");
     window->action("Exit1")->trigger();
     EXPECT_EQ(exits.count(), 1);
     ASSERT_EQ(storedCount(), 1u);
