@@ -581,6 +581,29 @@ TEST_F(RecordPaneTest, AChosenDateFormatIsStoredAndShownInThePageListAtOnce)
     EXPECT_EQ(dateEditor()->Date(), "05/04/2003");
 }
 
+TEST_F(RecordPaneTest, AFailedWriteAsksWhetherToGoOnWithoutTheChanges)
+{
+    addRecords({{{Title, "Alpha"}}, {{Title, "Beta"}}});
+    field(0)->setFocus();
+    type("changed ");
+    // Every attempt to write fails while the pane's table is gone.
+    window->database().recordTable().close();
+    fake.messages.queueAnswer(platform::MessageAnswer::No);
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_TRUE(fake.messages.shown[0].text.startsWith("Could not Update the record!"));
+    // No: the user stays with the changes.
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "changed Alpha");
+    EXPECT_EQ(window->bookView()->CurrentPosition(), 1u);
+
+    fake.messages.queueAnswer(platform::MessageAnswer::Yes);
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(window->bookView()->CurrentPosition(), 2u);
+    ASSERT_TRUE(window->database().openRecordTable());
+    EXPECT_EQ(stored(numberAt(0)).fields[0].text, "Alpha");
+}
+
 TEST_F(RecordPaneTest, QuickViewListsTheRecordOfTheButtonAndTheFontItemRebuildsTheButtons)
 {
     addRecords({{{Title, "Alpha"}, {DateColumn, std::to_string(day(2003, 4, 5))}, {Description, "memo\r\nmore"}}});
