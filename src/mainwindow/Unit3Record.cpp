@@ -307,15 +307,16 @@ bool TForm3::LeaveRecord()
     if (!bookView_ || RecordSaved)
         return true;
     const bool wasNew = bookView_->showsNewRecord();
-    const bool stored = !recordPane_->isEmpty();
+    dbase::Table& table = database_->recordTable();
+    const std::uint64_t recordsBefore = wasNew && table.isOpen() ? table.recordCount() : 0;
     if (!SaveRecord())
         return false;
     RecordSaved = true;
-    if (!wasNew || !stored || setup_.readOnly)
+    // Only a new record that was written (not empty, not given up) exists.
+    if (!wasNew || !table.isOpen() || table.recordCount() == recordsBefore)
         return true;
     // The new record exists now: the pane shows it as that record, so that
     // the command that follows works on it.
-    dbase::Table& table = database_->recordTable();
     if (!bookView_->ShowRecordNumber(table.recNo()))
         return true;
     const bool result = SaveRecord();

@@ -289,6 +289,30 @@ TEST_F(RecordPaneTest, NewRecordsTypedOneAfterTheOtherAreAllStored)
     EXPECT_EQ(status(), "New Record");
 }
 
+TEST_F(RecordPaneTest, ANewRecordLeftForACommandBecomesTheRecordShown)
+{
+    // Letter tabs on a title sort: the new record sorts into another letter.
+    addRecords({{{Title, "Alpha"}}});
+    store::Database& database = window->database();
+    database.recordTable().close();
+    ASSERT_EQ(database.sortIndex().changeSort({std::uint8_t(Title), 0, 0, 0}), store::TIndex::SortChange::Applied);
+    ASSERT_TRUE(database.openRecordTable());
+    window->bookView()->ShowRecordAt(0);
+    press(Qt::Key_N, Qt::ControlModifier);
+    type("Zebra");
+    ASSERT_TRUE(window->LeaveRecord());
+    EXPECT_EQ(storedCount(), 1u); // the list shows letter A only
+    EXPECT_EQ(status(), "Read/Write Access");
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Zebra");
+    EXPECT_EQ(window->bookView()->RecordLetter(), store::Letter('Z'));
+    EXPECT_EQ(child<QLabel>("PgR_Lbl")->text(), "1");
+    // Left once, it is not written again by the next move, nor added twice.
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Alpha");
+    database.sortIndex().setLetterRange('Z');
+    EXPECT_EQ(database.listTable().recordCount(), 1u);
+}
+
 TEST_F(RecordPaneTest, AnEmptyPaneIsNeverWritten)
 {
     addRecords({{{Title, "Alpha"}, {Address, "a.example"}, {DateColumn, std::to_string(day(2001, 2, 3))}}});
