@@ -2,6 +2,8 @@
 
 #include "dbase/date.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -122,15 +124,22 @@ QString completed(const QString& text)
 {
     if (isBlank(text))
         return text;
-    QString result = text;
-    bool digitInGroup = false;
-    for (QChar& c : result) {
-        if (c == Separator)
-            digitInGroup = false;
-        else if (c == Placeholder && !digitInGroup)
-            c = u'0';
-        else
-            digitInGroup = true;
+    QString result;
+    const QStringList groups = text.split(Separator);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        if (g > 0)
+            result += Separator;
+        QString group = groups[g];
+        // A group with no digit at all stays as it is, so that a part never
+        // typed (the year) stays missing however often the text is checked.
+        if (std::any_of(group.cbegin(), group.cend(), isAsciiDigit)) {
+            for (QChar& c : group) {
+                if (c != Placeholder)
+                    break;
+                c = u'0';
+            }
+        }
+        result += group;
     }
     return result;
 }

@@ -43,10 +43,11 @@ QString patternFrom(const QString& pattern);
 QString blankMask(const QString& pattern);
 // True when the text holds nothing but placeholders and separators.
 bool isBlank(const QString& text);
-// The text made ready for checking: in each group the placeholders before
-// the group's first digit become "0" ("_5/__/1998" gives "05/00/1998");
-// a placeholder after a digit stays, so "5_" remains invalid. A blank
-// text stays blank.
+// The text made ready for checking: in each group with a digit the
+// placeholders before its first digit become "0" ("_5/_3/1998" gives
+// "05/03/1998"); a placeholder after a digit stays, so "5_" remains
+// invalid, and a group without any digit stays as it is ("12/31/____").
+// A blank text stays blank.
 QString completed(const QString& text);
 
 // The day number of a text under the pattern: three numbers split by the

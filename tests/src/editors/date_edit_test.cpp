@@ -214,9 +214,9 @@ TEST_F(DateEditTest, OnlyRealDatesAreValid)
         {"02301998", false, "02/30/1998"},
         {"02291900", false, "02/29/1900"},
         {"02292000", true, "02/29/2000"},
-        {">5>>1998", false, "05/00/1998"},
+        {">5>>1998", false, "05/__/1998"},
         {"5>311998", false, "5_/31/1998"},
-        {"1231", false, "12/31/0000"}, // no year typed
+        {"1231", false, "12/31/____"}, // no year typed
         {"", true, "__/__/____"},
     };
     for (const auto& c : cases) {
@@ -224,6 +224,7 @@ TEST_F(DateEditTest, OnlyRealDatesAreValid)
         type(QString::fromLatin1(c.script));
         EXPECT_EQ(date->IsValidDate(), c.valid) << c.script;
         EXPECT_EQ(date->Date(), QString::fromLatin1(c.shown)) << c.script;
+        EXPECT_EQ(date->IsValidDate(), c.valid) << c.script << ", checked again";
     }
     // The Date setter takes real dates only and keeps the old text otherwise.
     date->setDate(QStringLiteral("02/29/2000"));
@@ -457,7 +458,7 @@ TEST_F(CalendarTest, ButtonCompletesTheTextAndTodayButtonSetsToday)
         return calendar.result();
     });
     date->ButtonClick();
-    EXPECT_EQ(seen, QStringLiteral("05/00/1999"));
+    EXPECT_EQ(seen, QStringLiteral("05/__/1999"));
     EXPECT_EQ(date->GetDateValue(), Today);
     EXPECT_TRUE(date->hasFocus());
     EXPECT_EQ(date->cursorPosition(), 0);
