@@ -143,6 +143,7 @@ void TForm3::startBookView()
     applyDateFormats();
     bookView_->setDateFormats(dateFormats_);
     KavrelHeader1HChange();
+    updateSortCaption();
     bookView_->orderChanged();
     bookView_->ShowRecordAt(0);
 }

@@ -187,6 +187,15 @@ private:
     void layoutLetterBar();
     void startBookView();
     void KavrelHeader1HChange();
+    // A click on a column's caption sorts the list by that column.
+    void KavrelHeader1ColumnClick(int field);
+    // Saves the pane's record, applies the sort (the user is told when it
+    // cannot be) and shows the list from its start.
+    void applySort(const store::SortOrder& sort);
+    // The record table afresh on the list's new order, showing its first
+    // record.
+    void ReopenRecordTable();
+    void updateSortCaption();
     void scrollLetterBar(int direction);
     void SplitterDropped(int canvasX);
     void showSpeedBars(bool show);

@@ -90,6 +90,7 @@ void TForm3::buildLeftPage()
     else
         KavrelHeader1->layout().setDefault();
     connect(KavrelHeader1, &TKavrelHeader::HChange, this, &TForm3::KavrelHeader1HChange);
+    connect(KavrelHeader1, &TKavrelHeader::ColumnClick, this, &TForm3::KavrelHeader1ColumnClick);
     // The record buttons of the page go here.
     PageList = new QWidget(Panel1);
     PageList->setObjectName(QStringLiteral("PageList"));
@@ -439,6 +440,9 @@ void TForm3::setLetterTabs(bool enabled)
 {
     if ((options_.noLetterTabs == 0) == enabled)
         return;
+    // The list changes under the pane: its record is saved first.
+    if (bookView_ && !LeaveRecord())
+        return;
     options_.noLetterTabs = enabled ? 0 : 1;
     letterTabsActive_ = enabled;
     Panel5->setEnabled(enabled);
@@ -451,7 +455,7 @@ void TForm3::setLetterTabs(bool enabled)
     index.setLetterTabsInUse(enabled);
     index.rememberSort();
     index.recountLetters();
-    bookView_->orderChanged();
+    ReopenRecordTable();
 }
 
 void TForm3::setLetterLocation(int location)

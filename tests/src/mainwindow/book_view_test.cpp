@@ -5,12 +5,14 @@
 
 #include <mainwindow/BookView.h>
 #include <mainwindow/FBut.h>
+#include <mainwindow/KavrelHeader.h>
 #include <mainwindow/page_rules.h>
 
 #include <dbase/date.h>
 #include <dbase/table.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -284,3 +286,24 @@ TEST(PageRules, LastPageAndLabels)
 }
 
 } // namespace
+
+TEST_F(BookViewTest, AClickOnTheTitleCaptionSortsByTitleAfterSavingThePane)
+{
+    options.noLetterTabs = 1;
+    openBook({"c", "a", "b"}, false, 3);
+    auto* title = child<QLineEdit>("R0");
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, "zz");
+
+    auto* header = child<mainwindow::TKavrelHeader>("KavrelHeader1");
+    const QPoint caption(header->contentsRect().left() + 10, header->height() / 2);
+    QTest::mouseClick(header, Qt::LeftButton, {}, caption);
+    EXPECT_EQ(rowTexts(), (QStringList {"a", "b", "zz"}));
+    EXPECT_EQ(child<QPushButton>("SortButton1")->text(), QStringLiteral("Title:"));
+    EXPECT_EQ(label("PgR_Lbl"), QStringLiteral("1"));
+
+    QTest::mouseClick(header, Qt::LeftButton, {}, caption);
+    EXPECT_EQ(rowTexts(), (QStringList {"zz", "b", "a"}));
+    EXPECT_EQ(window->database().sortIndex().sort().mainDescending, 1);
+}
