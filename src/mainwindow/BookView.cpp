@@ -275,10 +275,14 @@ void TBookView::ShowRecordAt(std::uint64_t position)
     if (currentPosition_ > 0 && saveRecord && !saveRecord())
         return;
     const std::uint64_t after = count();
-    if (wanted && after > before) {
-        store::goToPosition(list, position);
-        if (list.eof() || list.recNo() != *wanted)
-            ++position;
+    if (wanted) {
+        // The save added, moved or removed the pane's record: the clicked
+        // one is at most one place away, unless it is the pane's record.
+        std::optional<std::uint64_t> moved = positionNear(*wanted, position);
+        if (!moved)
+            moved = positionOf(*wanted);
+        if (moved)
+            position = *moved;
     } else if (after > before && position >= before) {
         // A new record was asked for: the one just added is not it.
         position = after;
@@ -328,6 +332,18 @@ void TBookView::showPosition(std::uint64_t position, char letter)
     controls_.position->setText(positionLabelText(currentPosition_, false));
     controls_.percent->setText(percentLabelText(currentPosition_, rangeCount));
     RefreshPage();
+}
+
+std::optional<std::uint64_t> TBookView::positionNear(std::uint32_t recno, std::uint64_t position)
+{
+    dbase::Table& list = database_.listTable();
+    for (const std::uint64_t candidate : {position, position + 1, position - 1}) {
+        if (candidate == std::uint64_t(-1))
+            continue;
+        if (store::goToPosition(list, candidate) && !list.eof() && list.recNo() == recno)
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::uint64_t> TBookView::positionOf(std::uint32_t recno)

@@ -127,6 +127,8 @@ signals:
 
 private:
     std::optional<std::uint64_t> positionOf(std::uint32_t recno);
+    // The position of the record, looked for only at `position` and next to it.
+    std::optional<std::uint64_t> positionNear(std::uint32_t recno, std::uint64_t position);
     void createRows(int wanted);
     void placeRow(TFormatedButton* row, int index) const;
     int rowHeight() const;

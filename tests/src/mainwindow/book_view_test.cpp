@@ -269,6 +269,35 @@ TEST_F(BookViewTest, ARecordAddedBySavingDoesNotShiftTheClickedRow)
     }
 }
 
+TEST_F(BookViewTest, ARecordMovedBySavingDoesNotChangeWhichRowWasClicked)
+{
+    // The pane's title typed so that its record sorts last (no letter tabs)
+    // or leaves the letter (letter tabs): the clicked row's record is shown.
+    const struct {
+        bool letterTabs;
+        int row;
+        const char* shown;
+        const char* position;
+    } cases[] = {{false, 1, "a3", "1"}, {true, 2, "a5", "2"}, {false, 0, "zz", "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        options.noLetterTabs = c.letterTabs ? 0 : 1;
+        TBookView& book = openBook({"a1", "a3", "a5"}, true);
+        ASSERT_EQ(book.LetterTabsActive(), c.letterTabs);
+        auto* title = child<QLineEdit>("R0");
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, "zz");
+        QTest::mouseClick(book.recordButtons()[std::size_t(c.row)], Qt::LeftButton);
+        EXPECT_FALSE(book.showsNewRecord());
+        EXPECT_EQ(title->text(), c.shown);
+        EXPECT_EQ(label("PgR_Lbl"), c.position);
+        window.reset();
+        ASSERT_TRUE(QDir(home.path() + "/DATA").removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/DATA"));
+    }
+}
+
 TEST(PageRules, LastPageAndLabels)
 {
     struct Case {
