@@ -7,12 +7,14 @@
 #include <editors/BtnEd.h>
 #include <editors/DateEdit.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QValidator>
 
 namespace mainwindow {
 
@@ -84,6 +86,35 @@ QString joinedLines(const std::vector<std::string>& lines)
         text << QString::fromStdString(line);
     return text.join(QLatin1Char('\n'));
 }
+
+// Refuses what would make the text longer than the column's bytes: of
+// the characters just typed or pasted (before the caret), those that do not
+// fit are dropped, as a length limit drops them, never half a character.
+class TByteLimit : public QValidator {
+public:
+    TByteLimit(int bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        qsizetype over = input.toUtf8().size() - bytes_;
+        if (over <= 0)
+            return Acceptable;
+        while (over > 0 && pos > 0) {
+            const bool pair = pos >= 2 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate();
+            const int width = pair ? 2 : 1;
+            over -= input.mid(pos - width, width).toUtf8().size();
+            input.remove(pos - width, width);
+            pos -= width;
+        }
+        if (over > 0)
+            return Invalid;
+        QApplication::beep();
+        return Acceptable;
+    }
+
+private:
+    int bytes_;
+};
 
 } // namespace
 
@@ -196,6 +227,24 @@ void TRecordPane::setLabels(const QStringList& labels)
     const QStringList defaults = defaultFieldLabels();
     for (int n = 0; n < FieldCount; ++n)
         labels_[std::size_t(n)]->setText(n < labels.size() ? labels.at(n) : defaults.value(n));
+}
+
+void TRecordPane::setByteLimits(const std::vector<int>& limits)
+{
+    for (int n = 0; n < FieldCount; ++n) {
+        QLineEdit* line = qobject_cast<QLineEdit*>(field(n));
+        if (auto* combo = qobject_cast<QComboBox*>(field(n)))
+            line = combo->lineEdit();
+        if (!line || qobject_cast<editors::TDateEdit*>(line))
+            continue;
+        // A control's own validator (a later editor's) is left in place.
+        const auto* old = dynamic_cast<const TByteLimit*>(line->validator());
+        if (line->validator() && !old)
+            continue;
+        const int limit = std::size_t(n) < limits.size() ? limits[std::size_t(n)] : 0;
+        line->setValidator(limit > 0 ? new TByteLimit(limit, line) : nullptr);
+        delete old;
+    }
 }
 
 int TRecordPane::pageOf(int n) const { return notebook_->indexOf(field(n)->parentWidget()); }

@@ -47,6 +47,10 @@ public:
     int fieldOfDateEditor(int dateIndex) const { return dateFields_[std::size_t(dateIndex)]; }
 
     void setLabels(const QStringList& labels);
+    // The most bytes each field's column holds (0: no limit), in field
+    // order: the text controls take no more, so that nothing the user sees
+    // is cut off by the table when the record is written.
+    void setByteLimits(const std::vector<int>& limits);
 
     // Shows the page holding field n and returns its control.
     QWidget* selectField(int n);

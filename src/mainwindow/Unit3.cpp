@@ -141,6 +141,7 @@ void TForm3::startBookView()
     KavrelHeader1->setOfferedLabels(std::move(offered));
     loadDateFormats();
     applyDateFormats();
+    applyTextLimits();
     bookView_->setDateFormats(dateFormats_);
     KavrelHeader1HChange();
     updateSortCaption();

@@ -232,6 +232,8 @@ private:
     void SaveToTemplate1Click();
     void loadDateFormats();
     void applyDateFormats();
+    // The text controls take no more bytes than the open table's columns.
+    void applyTextLimits();
     void dateFormatChosen(int dateIndex, int code);
     bool handlePaneTab(const QKeyEvent& key);
 

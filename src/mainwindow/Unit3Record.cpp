@@ -11,6 +11,7 @@
 
 #include <dbase/date.h>
 #include <dbase/errors.h>
+#include <dbase/table.h>
 #include <editors/DateEdit.h>
 #include <editors/EditMenu.h>
 #include <platform/services.h>
@@ -706,6 +707,19 @@ void TForm3::applyDateFormats()
     const auto& editors = recordPane_->dateEditors();
     for (std::size_t i = 0; i < editors.size() && i < dateFormats_.size(); ++i)
         editors[i]->setDateFormat(pane::datePatternOf(dateFormats_[i]));
+}
+
+void TForm3::applyTextLimits()
+{
+    const dbase::Table& list = database_->listTable();
+    std::vector<int> limits;
+    for (int n = 0; n < TRecordPane::FieldCount; ++n) {
+        const int column = store::FirstDataField + n;
+        const bool text = list.isOpen() && column < list.fieldCount()
+                       && list.field(column).type == dbase::FieldType::Character;
+        limits.push_back(text ? int(list.field(column).length) : 0);
+    }
+    recordPane_->setByteLimits(limits);
 }
 
 void TForm3::dateFormatChosen(int dateIndex, int code)

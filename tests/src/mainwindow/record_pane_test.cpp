@@ -650,4 +650,39 @@ TEST_F(RecordPaneTest, QuickViewListsTheRecordOfTheButtonAndTheFontItemRebuildsT
     EXPECT_EQ(window->bookView()->recordButtons().front()->font().pointSize(), 15);
 }
 
+TEST_F(RecordPaneTest, TextFieldsTakeNoMoreBytesThanTheirColumnsHold)
+{
+    press(Qt::Key_N, Qt::ControlModifier);
+    // 97 letters and a two-byte character fill 99 of Title's 100 bytes: a
+    // second two-byte character is refused whole, a letter still fits.
+    const QString title = QString(97, u'x') + QString::fromUtf8("\xc3\xbc");
+    type(QString(97, u'x'));
+    for (const char* typed : {"\xc3\xbc", "\xc3\xbc"}) {
+        // A character no ASCII key gives, as a keyboard layout sends it.
+        QTest::sendKeyEvent(QTest::Press, focused(), Qt::Key_unknown, QString::fromUtf8(typed), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, focused(), Qt::Key_unknown, QString::fromUtf8(typed), Qt::NoModifier);
+    }
+    type("y");
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), title + "y");
+    // Pasted before a phone number: what does not fit of the pasted text is
+    // dropped, the number after it stays.
+    auto* phone = static_cast<QLineEdit*>(pane->selectField(8));
+    phone->setFocus();
+    type("555");
+    press(Qt::Key_Home);
+    phone->insert(QString(30, u'9'));
+    EXPECT_EQ(phone->text(), QString(21, u'9') + "555");
+    // A lookup field, with a four-byte character that must not be split.
+    auto* type2 = static_cast<QComboBox*>(pane->selectField(3));
+    type2->lineEdit()->insert(QString(38, u'c') + QString::fromUtf8("\xf0\x9f\x98\x80"));
+    EXPECT_EQ(type2->currentText(), QString(38, u'c'));
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(storedCount(), 1u);
+    const store::RecordValues values = stored(numberAt(0));
+    EXPECT_EQ(QString::fromStdString(values.fields[0].text), title + "y");
+    EXPECT_EQ(QString::fromStdString(values.fields[8].text), QString(21, u'9') + "555");
+    EXPECT_EQ(QString::fromStdString(values.fields[3].text), QString(38, u'c'));
+}
+
 } // namespace
