@@ -328,9 +328,10 @@ void TForm3::runKeyCommand(const KeyAction& key)
     case KeyCommand::PaneMenu:
         paneMenu()->popup(QPoint(frameGeometry().left() + width() / 2 + 50, frameGeometry().top() + 200));
         break;
-    // The column header's and the sort button's menus come with those
-    // controls.
     case KeyCommand::HeaderMenu:
+        KavrelHeader1->popupMenu()->popup(QPoint(x, KavrelHeader1->mapToGlobal(QPoint(0, 0)).y() + 10));
+        break;
+    // The sort button's menus come with the sort dialog.
     case KeyCommand::SortMenu: break;
     case KeyCommand::JumpToLetter:
         letterButtons_[std::size_t(key.argument)]->setSelected(true);

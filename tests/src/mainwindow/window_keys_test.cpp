@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <mainwindow/FBut.h>
+#include <mainwindow/KavrelHeader.h>
 
 #include <QAction>
 #include <QApplication>
@@ -158,6 +159,19 @@ TEST_F(WindowKeysTest, FunctionKeysOpenTheMenusAndAreConsumed)
     // button arrive with those controls; their keys are the window's already.
     for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         EXPECT_FALSE(reachesTitle(key, Qt::NoModifier)) << key;
+}
+
+TEST_F(WindowKeysTest, F5OpensTheColumnHeadersMenuAtTheHeader)
+{
+    for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+        popup->close();
+    auto* header = child<mainwindow::TKavrelHeader>("KavrelHeader1");
+    QMenu* menu = header->popupMenu();
+    ASSERT_FALSE(menu->isVisible());
+    EXPECT_FALSE(reachesTitle(Qt::Key_F5, Qt::NoModifier));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), QPoint(window->frameGeometry().left() + 50, header->mapToGlobal(QPoint(0, 0)).y() + 10));
+    menu->hide();
 }
 
 } // namespace
