@@ -102,7 +102,7 @@ TfrmCalPop::TfrmCalPop(TDateEdit* edit)
     connect(cancelButton_, &QToolButton::clicked, this, &QDialog::reject);
 
     const double start = edit->GetDateValue();
-    showDay(start != 0 ? start : TDateEdit::today());
+    showDay(start != 0 && date_mask::isStorableDay(start) ? start : TDateEdit::today());
     placeBelow(edit);
 }
 
@@ -143,6 +143,10 @@ void TfrmCalPop::moveBy(double days)
 
 void TfrmCalPop::showDay(double day)
 {
+    // Past year 9999 or before year 1 the field could neither show the
+    // date in its mask nor store it: such a move is not made.
+    if (!date_mask::isStorableDay(day))
+        return;
     const int oldCell = cell_;
     const int oldMonth = month_;
     const int oldYear = year_;

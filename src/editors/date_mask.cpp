@@ -287,6 +287,13 @@ int monthLength(int year, int month)
     return month == 2 && isLeapYear(year) ? 29 : Days[(month - 1) % 12];
 }
 
+bool isStorableDay(double day)
+{
+    static const double First = static_cast<double>(dbase::daysFromCivil({1, 1, 1}));
+    static const double Last = static_cast<double>(dbase::daysFromCivil({9999, 12, 31}));
+    return day >= First && day < Last + 1;
+}
+
 double monthBack(double day)
 {
     const dbase::CivilDate date = civilOf(day);

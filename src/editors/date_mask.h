@@ -89,6 +89,9 @@ int caretAfterClick(const QString& text, int caret);
 
 // Calendar moves of a shown day (a day number), as the keys make them.
 int monthLength(int year, int month);
+// True for the days a date field can show and a D field can store:
+// January 1, 0001 to December 31, 9999.
+bool isStorableDay(double day);
 bool isLeapYear(int year);
 // Back by the length of the previous month (Page Up).
 double monthBack(double day);

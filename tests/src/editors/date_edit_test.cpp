@@ -383,6 +383,35 @@ TEST_F(CalendarTest, KeysMoveTheShownDay)
     EXPECT_EQ(calendar.cellLabel(2), QStringLiteral("1"));
 }
 
+// A D field holds the years 1 to 9999: the calendar never shows a day
+// outside them, so the field never takes a date it cannot store (a year
+// 10000 showed as "1000" in the mask and was stored blank).
+TEST_F(CalendarTest, KeysStopAtTheFirstAndLastStorableDay)
+{
+    const struct {
+        double from;
+        Qt::Key key;
+        double shown;
+    } cases[] = {
+        {day(9999, 12, 20), Qt::Key_Home, day(9999, 12, 20)},
+        {day(9999, 12, 20), Qt::Key_PageDown, day(9999, 12, 20)},
+        {day(9999, 12, 31), Qt::Key_Right, day(9999, 12, 31)},
+        {day(9999, 12, 20), Qt::Key_Down, day(9999, 12, 27)},
+        {day(1, 1, 5), Qt::Key_Up, day(1, 1, 5)},
+        {day(1, 1, 5), Qt::Key_End, day(1, 1, 5)},
+        {day(1, 1, 1), Qt::Key_Left, day(1, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        date->SetDateValue(c.from);
+        TfrmCalPop calendar(date);
+        QTest::keyClick(&calendar, c.key);
+        EXPECT_EQ(calendar.shownDate(), c.shown) << c.key;
+        QTest::keyClick(&calendar, Qt::Key_Return);
+        EXPECT_EQ(date->GetDateValue(), c.shown) << c.key;
+        EXPECT_EQ(dbase::dateToDtos(date->GetDateValue()).find(' '), std::string::npos) << date->Date().toStdString();
+    }
+}
+
 TEST_F(CalendarTest, EnterSetsTheFieldEscLeavesIt)
 {
     {
