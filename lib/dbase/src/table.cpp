@@ -58,6 +58,10 @@ std::string joinMemoLines(const std::vector<std::string>& lines)
             text.append("\r\n");
         text.append(lines[i]);
     }
+    // splitMemoLines takes a final line break as the end of the last line:
+    // a last line that is empty needs one of its own to come back.
+    if (!lines.empty() && lines.back().empty())
+        text.append("\r\n");
     return text;
 }
 

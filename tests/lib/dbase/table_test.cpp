@@ -190,6 +190,8 @@ TEST(MemoLines, SplitAndJoinAreInverse)
         {"a\r\nb", {"a", "b"}},
         {"a\nb\r\n", {"a", "b"}},
         {"a\r\n\r\nc", {"a", "", "c"}},
+        {"\r\n", {""}},
+        {"a\r\n\r\n\r\n", {"a", "", ""}},
     };
     for (const auto& [text, lines] : cases) {
         EXPECT_EQ(splitMemoLines(text), lines) << text;

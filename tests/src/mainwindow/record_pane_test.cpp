@@ -685,4 +685,22 @@ TEST_F(RecordPaneTest, TextFieldsTakeNoMoreBytesThanTheirColumnsHold)
     EXPECT_EQ(QString::fromStdString(values.fields[3].text), QString(38, u'c'));
 }
 
+
+TEST_F(RecordPaneTest, MemosKeepTheirBlankLinesThroughEverySave)
+{
+    addRecords({{{Title, "Alpha"}}, {{Title, "Beta"}}});
+    const QString typed = QStringLiteral("\n\nfirst\n\n\nsecond\n\n");
+    auto* memo = static_cast<QPlainTextEdit*>(pane->selectField(14));
+    memo->setPlainText(typed);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        press(Qt::Key_PageDown, Qt::AltModifier);
+        press(Qt::Key_PageUp, Qt::AltModifier);
+        ASSERT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Alpha");
+        EXPECT_EQ(memo->toPlainText(), typed);
+    }
+    EXPECT_EQ(stored(numberAt(0)).fields[14].lines,
+              (std::vector<std::string>{"", "", "first", "", "", "second", "", ""}));
+}
+
 } // namespace
