@@ -34,10 +34,12 @@ Qt::Alignment toQt(TAlignment alignment)
 }
 
 // Focus changes that mean the user moved to another control, not that a
-// menu or another window came up for a moment.
+// menu or another window came up for a moment, or that Alt put the menu
+// bar into its keyboard mode.
 bool movesBetweenControls(Qt::FocusReason reason)
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
 }
 
 } // namespace

@@ -21,10 +21,12 @@ namespace editors {
 namespace {
 
 // Focus changes that mean the user moved to another control, not that a
-// menu, a message box or the calendar came up for a moment.
+// menu, a message box or the calendar came up for a moment, or that Alt
+// put the menu bar into its keyboard mode.
 bool movesBetweenControls(Qt::FocusReason reason)
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
 }
 
 double clockToday()

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +227,24 @@ TEST_F(BtnEditTest, LeavingAnInvalidDirectoryReportsItAndKeepsTheFocus)
             EXPECT_EQ(dir->text(), c.text);
         }
     }
+}
+
+// Alt puts the menu bar into its keyboard mode and takes the focus for a
+// moment: a directory name still being typed is not reported then.
+TEST_F(BtnEditTest, MenuBarKeyboardModeIsNoLeaving)
+{
+    auto* menuBar = new QMenuBar(window.get());
+    menuBar->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Exit"));
+    menuBar->show();
+    dir->setFocus(Qt::TabFocusReason);
+    dir->setText(QStringLiteral("/no/such/dir"));
+    QTest::keyPress(dir, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(dir, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(fake.messages.shown.empty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(dir->hasFocus());
 }
 
 } // namespace

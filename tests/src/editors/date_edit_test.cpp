@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -258,6 +259,26 @@ TEST_F(DateEditTest, LeavingWithAnInvalidDateReportsItAndStays)
     leaveField();
     EXPECT_TRUE(other->hasFocus());
     EXPECT_EQ(fake.messages.shown.size(), 1u);
+}
+
+// Tapping Alt hands the focus to the menu bar for a moment; that is no
+// leaving of the field, so a date still being typed is not reported.
+TEST_F(DateEditTest, MenuBarKeyboardModeIsNoLeaving)
+{
+    auto* menuBar = new QMenuBar(window.get());
+    menuBar->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Exit"));
+    menuBar->show();
+    type(QStringLiteral("12"));
+    QTest::keyPress(date, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(date, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join(u',').toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(date->hasFocus());
+    EXPECT_EQ(date->Date(), QStringLiteral("12/__/____"));
+    leaveField();
+    EXPECT_EQ(fake.messages.texts(), QStringList{QStringLiteral("Invalid Date!")});
 }
 
 // With the year-only pattern the text holds the year alone: a value the
