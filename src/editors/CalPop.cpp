@@ -235,7 +235,7 @@ void TfrmCalPop::paintEvent(QPaintEvent*)
 void TfrmCalPop::chooseShownDay()
 {
     if (!edit_->isLockedAgainstChanges())
-        edit_->SetDateValue(shown_);
+        edit_->chooseDay(shown_);
     accept();
 }
 

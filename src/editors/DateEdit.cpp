@@ -73,7 +73,7 @@ TDateEdit::TDateEdit(QWidget* parent)
     // pasting, the menu or the calendar.
     setAcceptDrops(false);
     showText(date_mask::blankMask(pattern_));
-    undoCopy_ = text();
+    takeUndoCopy();
     buildMenu();
 }
 
@@ -81,12 +81,14 @@ TDateEdit::~TDateEdit() = default;
 
 void TDateEdit::buildMenu()
 {
-    QAction* undo = menu_->addAction(QStringLiteral("&Undo"), this, [this] { setDate(undoCopy_); });
+    QAction* undo = menu_->addAction(QStringLiteral("&Undo"), this, [this] { undoEdits(); });
     undo->setEnabled(false);
-    menu_->addAction(QStringLiteral("&Today"), this, [this] { showToday(); });
+    // Through the day number, so that a field showing less than the whole
+    // date (the year alone) still holds today's date.
+    menu_->addAction(QStringLiteral("&Today"), this, [this] { chooseDay(today()); });
     menu_->addAction(QStringLiteral("&Clear"), this, [this] {
-        undoCopy_ = text();
-        ClearDate();
+        takeUndoCopy();
+        showBlank();
         noteChange();
     });
     menu_->addSeparator();
@@ -125,7 +127,7 @@ void TDateEdit::setDate(const QString& value)
 {
     const QString cut = value.left(10);
     if (cut.isEmpty() || date_mask::isBlank(cut)) {
-        ClearDate();
+        showBlank();
         return;
     }
     if (const std::optional<double> day = date_mask::typedToDay(cut, pattern_, currentYear()))
@@ -145,6 +147,8 @@ void TDateEdit::setDateFormat(const QString& pattern)
     const std::optional<double> day = IsBlankDate() ? std::nullopt : shownDay();
     pattern_ = date_mask::patternFrom(cut);
     showText(day ? date_mask::fromDay(*day, pattern_) : date_mask::blankMask(pattern_));
+    // Undo gives back the same date in the new pattern.
+    undoCopy_ = undoDay_ ? date_mask::fromDay(*undoDay_, pattern_) : date_mask::blankMask(pattern_);
 }
 
 std::optional<double> TDateEdit::shownDay() const
@@ -163,8 +167,20 @@ double TDateEdit::GetDateValue() const
 
 void TDateEdit::SetDateValue(double day)
 {
+    showDay(day);
+    renewUndo();
+}
+
+void TDateEdit::chooseDay(double day)
+{
+    showDay(day);
+    noteChange();
+}
+
+void TDateEdit::showDay(double day)
+{
     if (day == 0) {
-        ClearDate();
+        showBlank();
         return;
     }
     showText(date_mask::fromDay(day, pattern_));
@@ -197,15 +213,33 @@ void TDateEdit::completeText()
 
 void TDateEdit::ClearDate()
 {
+    showBlank();
+    renewUndo();
+}
+
+void TDateEdit::showBlank()
+{
     showText(date_mask::blankMask(pattern_));
     loadedDay_.reset();
 }
 
-void TDateEdit::showToday()
+void TDateEdit::takeUndoCopy()
 {
-    // Through the day number, so that a field showing less than the whole
-    // date (the year alone) still holds today's date.
-    SetDateValue(today());
+    undoCopy_ = text();
+    undoDay_ = IsBlankDate() ? std::nullopt : shownDay();
+}
+
+void TDateEdit::renewUndo()
+{
+    takeUndoCopy();
+    if (QAction* undo = menuItem(UndoItem))
+        undo->setEnabled(false);
+}
+
+void TDateEdit::undoEdits()
+{
+    showText(undoCopy_);
+    loadedDay_ = undoDay_;
     noteChange();
 }
 
@@ -247,7 +281,7 @@ void TDateEdit::ButtonClick()
     TfrmCalPop calendar(this);
     const int result = calendarRunner()(calendar);
     if (result == TfrmCalPop::YesResult && !isLockedAgainstChanges())
-        SetDateValue(today());
+        chooseDay(today());
     setFocus(Qt::OtherFocusReason);
     setCursorPosition(0);
 }
@@ -373,7 +407,7 @@ void TDateEdit::focusInEvent(QFocusEvent* event)
     if (returningAfterInvalidDate_)
         returningAfterInvalidDate_ = false;
     else
-        undoCopy_ = text();
+        takeUndoCopy();
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent* event)

@@ -50,7 +50,12 @@ public:
     // text is still the one it produced, even where the pattern shows less
     // of it (the year alone).
     double GetDateValue() const;
-    void SetDateValue(double day);        // 0 clears to the blank mask
+    // The host puts a value in the field (a record loaded): 0 clears it to
+    // the blank mask. Like ClearDate, this starts the field's undo afresh,
+    // so Undo never brings back what the field held before.
+    void SetDateValue(double day);
+    // A day the user chose (the calendar, Today): Undo can take it back.
+    void chooseDay(double day);
     bool IsBlankDate() const;
     bool IsValidDate();                   // completes the text first
     void ClearDate();
@@ -95,7 +100,8 @@ private:
     std::optional<double> shownDay() const;
     // Fills the empty starts of the groups with "0" (see date_mask).
     void completeText();
-    void showToday();
+    void showDay(double day);
+    void showBlank();
     // A text set from outside, with the caret at its start.
     void showText(const QString& value);
     date_mask::MaskEdit maskEdit() const;
@@ -103,10 +109,16 @@ private:
     void typeCharacters(const QString& typed);
     // Enables Undo once the text differs from the copy taken on entry.
     void noteChange();
+    void takeUndoCopy();
+    // A fresh undo copy with Undo disabled.
+    void renewUndo();
+    void undoEdits();
 
     QString pattern_;
-    // The text as it was when the field was entered.
+    // The text as it was when the field was entered, and the date it
+    // showed (the whole date also when the pattern shows the year alone).
     QString undoCopy_;
+    std::optional<double> undoDay_;
     // The last value given to SetDateValue; it stands for the text while
     // the text is what that value gives under the pattern.
     std::optional<double> loadedDay_;

@@ -339,6 +339,49 @@ TEST_F(DateEditTest, MenuUndoTodayAndClear)
     EXPECT_TRUE(date->menuItem(TDateEdit::FormatItem)->isVisible());
 }
 
+// Undo gives back the date the field held when it was entered, the whole
+// date, in the pattern shown now, and never a date of an earlier record.
+TEST_F(DateEditTest, UndoGivesBackTheDateTheFieldHeld)
+{
+    QAction* undo = date->menuItem(TDateEdit::UndoItem);
+
+    // The host loads the next record while the focus stays in the field
+    // (Alt+PgDn): the first record's date is not brought back.
+    date->SetDateValue(day(2000, 1, 1));
+    leaveField();
+    date->setFocus(Qt::TabFocusReason);
+    type(QStringLiteral("0202"));
+    ASSERT_TRUE(undo->isEnabled());
+    date->SetDateValue(day(2005, 5, 5));
+    EXPECT_FALSE(undo->isEnabled());
+    QTest::keyClick(date, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(date->Date(), QStringLiteral("05/05/2005"));
+
+    // January 2 typed over, then shown day first: Undo gives January 2
+    // again, not February 1.
+    date->SetDateValue(day(1998, 1, 2));
+    leaveField();
+    date->setFocus(Qt::TabFocusReason);
+    type(QStringLiteral("03"));
+    date->menuItem(TDateEdit::FormatItem)->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(date->Date(), QStringLiteral("02/03/1998"));
+    undo->trigger();
+    EXPECT_EQ(date->Date(), QStringLiteral("02/01/1998"));
+    EXPECT_EQ(date->GetDateValue(), day(1998, 1, 2));
+
+    // The year alone shown: Today, then Undo, keeps the stored month and day.
+    date->setDateFormat(QStringLiteral("yyyy"));
+    date->SetDateValue(day(1998, 12, 31));
+    leaveField();
+    date->setFocus(Qt::TabFocusReason);
+    date->menuItem(TDateEdit::TodayItem)->trigger();
+    EXPECT_EQ(date->Date(), QStringLiteral("2026"));
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(date->Date(), QStringLiteral("1998"));
+    EXPECT_EQ(date->GetDateValue(), day(1998, 12, 31));
+}
+
 TEST_F(DateEditTest, LockedFieldIgnoresTyping)
 {
     date->setDate(QStringLiteral("12/31/1998"));
