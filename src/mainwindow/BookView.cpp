@@ -377,9 +377,14 @@ bool TBookView::ShowRecordNumber(std::uint32_t recno)
 
 void TBookView::Synchronize(std::uint32_t recno)
 {
-    if (LetterTabsActive() && recordLetter_ && *recordLetter_ != currentLetter_) {
+    // The record as just saved: the save may have given it another letter.
+    dbase::Table& record = database_.recordTable();
+    store::Letter letter = recordLetter_;
+    if (record.isOpen() && !record.eof() && record.recNo() == recno)
+        letter = database_.sortIndex().letterOf(record);
+    if (LetterTabsActive() && letter && *letter != currentLetter_) {
         pageDisplayEnabled_ = false;
-        SelectLetterTab(*recordLetter_);
+        SelectLetterTab(*letter);
         pageDisplayEnabled_ = true;
     }
     const std::optional<std::uint64_t> position = positionOf(recno);

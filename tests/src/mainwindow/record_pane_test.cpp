@@ -703,4 +703,27 @@ TEST_F(RecordPaneTest, MemosKeepTheirBlankLinesThroughEverySave)
               (std::vector<std::string>{"", "", "first", "", "", "second", "", ""}));
 }
 
+
+TEST_F(RecordPaneTest, SynchronizeFollowsARecordThatTheSaveMovedToAnotherLetter)
+{
+    addRecords({{{Title, "Cherry"}}, {{Title, "Cobalt"}}});
+    store::Database& database = window->database();
+    database.recordTable().close();
+    ASSERT_EQ(database.sortIndex().changeSort({std::uint8_t(Title), 0, 0, 0}), store::TIndex::SortChange::Applied);
+    ASSERT_TRUE(database.openRecordTable());
+    window->bookView()->orderChanged();
+    window->bookView()->SelectLetterTab('C');
+    window->bookView()->ShowRecordAt(0);
+    auto* title = static_cast<QLineEdit*>(field(0));
+    title->setFocus();
+    title->selectAll();
+    type("Zulu");
+    press(Qt::Key_Y, Qt::AltModifier);
+    EXPECT_EQ(window->bookView()->CurrentLetter(), 'Z');
+    EXPECT_EQ(title->text(), "Zulu");
+    EXPECT_TRUE(window->bookView()->recordButtons().front()->isSelected());
+    EXPECT_EQ(window->bookView()->recordButtons().front()->cells().at(0).text, "Zulu");
+    EXPECT_EQ(child<QLabel>("PgR_Lbl")->text(), "1");
+}
+
 } // namespace
