@@ -216,7 +216,7 @@ void TEditMenu::saveLines()
     const std::optional<QString> path = platform::dialogs().saveFile(request, control_);
     if (!path)
         return;
-    const QStringList lines = text.memo->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = memoText(*text.memo).split(QLatin1Char('\n'));
     if (!writeTextLines(*path, lines))
         platform::messages().error(QStringLiteral("Cannot write the file ") + *path, control_);
 }

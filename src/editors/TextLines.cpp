@@ -1,6 +1,8 @@
 #include "editors/TextLines.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <array>
@@ -28,6 +30,18 @@ QString decodeCp1252(const QByteArray& bytes)
 }
 
 } // namespace
+
+QString memoText(const QPlainTextEdit& memo)
+{
+    QString text = memo.document()->toRawText();
+    // Blocks are parted by paragraph separators, and Shift+Enter puts a
+    // line separator inside a block: both end a line of the memo.
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
 
 QString decodeText(const QByteArray& bytes)
 {

@@ -7,7 +7,14 @@
 #include <QStringList>
 #include <optional>
 
+class QPlainTextEdit;
+
 namespace editors {
+
+// A memo's text with "\n" between its lines and every other character as
+// typed: no-break spaces stay (QPlainTextEdit::toPlainText turns them
+// into plain spaces).
+QString memoText(const QPlainTextEdit& memo);
 
 // Text of bytes that are UTF-8, or else Windows-1252.
 QString decodeText(const QByteArray& bytes);

@@ -1,11 +1,13 @@
 #include "editors/BtnEd.h"
 #include "editors/EditMenu.h"
+#include "editors/TextLines.h"
 
 #include "platform/fakes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -166,7 +168,8 @@ TEST_F(EditMenuTest, SaveThenLoadRestoresTheMemo)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notes.txt"));
-    const QString text = QString::fromUtf8("Erste Zeile\n\nDritte Zeile mit Ümlaut");
+    // A no-break space (as text copied from a web page brings) is kept.
+    const QString text = QString::fromUtf8("Erste Zeile\n\nDritte Zeile mit Ümlaut und 100\u00a0€");
     memo->setPlainText(text);
     fake.dialogs.queueSaveFile(path);
     fake.dialogs.queueOpenFile(path);
@@ -175,17 +178,20 @@ TEST_F(EditMenuTest, SaveThenLoadRestoresTheMemo)
 
     menu->adaptTo(memo);
     menu->item(TEditMenu::SaveItem)->trigger();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), text.toUtf8() + '\n');
     memo->setPlainText(QStringLiteral("changed"));
     menu->item(TEditMenu::LoadItem)->trigger();
-    EXPECT_EQ(memo->toPlainText(), text);
+    EXPECT_EQ(memoText(*memo), text);
     ASSERT_EQ(fake.dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(fake.dialogs.saveRequests[0].fileName, QStringLiteral("*.txt"));
 
     menu->item(TEditMenu::LoadItem)->trigger(); // cancelled
-    EXPECT_EQ(memo->toPlainText(), text);
+    EXPECT_EQ(memoText(*memo), text);
     EXPECT_TRUE(fake.messages.shown.empty());
     menu->item(TEditMenu::LoadItem)->trigger(); // unreadable
-    EXPECT_EQ(memo->toPlainText(), text);
+    EXPECT_EQ(memoText(*memo), text);
     EXPECT_EQ(fake.messages.shown.size(), 1u);
 }
 
