@@ -395,6 +395,27 @@ void TBookView::Synchronize(std::uint32_t recno)
     showPosition(*position, currentLetter_);
 }
 
+void TBookView::showAfterDeleting()
+{
+    const std::uint64_t position = currentPosition_ > 0 ? currentPosition_ - 1 : 0;
+    const char letter = LetterTabsActive() ? recordLetter_.value_or(currentLetter_) : currentLetter_;
+    currentPosition_ = 0;
+    if (letter == currentLetter_) {
+        ShowRecordAt(position);
+        return;
+    }
+    // Next or Previous had left the list's letter: the record that followed
+    // is looked for in the deleted record's own letter.
+    store::TIndex& index = database_.sortIndex();
+    index.setLetterRange(letter);
+    const bool followed = position < count();
+    index.setLetterRange(currentLetter_);
+    if (followed)
+        showPosition(position, letter);
+    else
+        ShowRecordAt(count());
+}
+
 void TBookView::relocateShownRecord(std::optional<std::uint32_t> recno)
 {
     store::TIndex& index = database_.sortIndex();

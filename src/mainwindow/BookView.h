@@ -95,6 +95,9 @@ public:
     // Brings the page list to the shown record: its letter tab and the page
     // that holds it, with the record selected.
     void Synchronize(std::uint32_t recno);
+    // The shown record was deleted: the record that followed it in its
+    // range takes its place, or a new record when it was the last.
+    void showAfterDeleting();
     // The list changed around the shown record (none: a new record): its
     // position and the labels are taken again and the page refilled.
     void relocateShownRecord(std::optional<std::uint32_t> recno);

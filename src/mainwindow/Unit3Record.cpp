@@ -486,9 +486,7 @@ void TForm3::deletePaneRecord()
         return;
     }
     store::releaseRecord(table);
-    const std::uint64_t position = bookView_->CurrentPosition();
-    bookView_->forgetShownRecord();
-    bookView_->ShowRecordAt(position >= 2 ? position - 2 : 0);
+    bookView_->showAfterDeleting();
 }
 
 void TForm3::B_RCopyClick()

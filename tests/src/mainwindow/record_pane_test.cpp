@@ -704,6 +704,44 @@ TEST_F(RecordPaneTest, MemosKeepTheirBlankLinesThroughEverySave)
 }
 
 
+TEST_F(RecordPaneTest, ADeletedRecordsPlaceGoesToTheRecordThatFollowedItInItsLetter)
+{
+    addRecords({{{Title, "Apple"}}, {{Title, "Banana"}}, {{Title, "Berry"}}, {{Title, "Cherry"}}});
+    options.recordDeleteMode = 1;
+    auto* title = static_cast<QLineEdit*>(field(0));
+    // In entry order: the middle one gives its place to the next, the last
+    // one to a new record.
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    ASSERT_EQ(title->text(), "Banana");
+    press(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(title->text(), "Berry");
+    EXPECT_EQ(child<QLabel>("PgR_Lbl")->text(), "2");
+    window->bookView()->ShowRecordAt(2);
+    ASSERT_EQ(title->text(), "Cherry");
+    press(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(status(), "New Record");
+    EXPECT_EQ(storedCount(), 2u);
+
+    // With letter tabs, after Next went from "B" into "C" while the list
+    // stays on "B": the record after it in "C", then a new record.
+    addRecords({{{Title, "Cherry"}}, {{Title, "Cobalt"}}});
+    store::Database& database = window->database();
+    database.recordTable().close();
+    ASSERT_EQ(database.sortIndex().changeSort({std::uint8_t(Title), 0, 0, 0}), store::TIndex::SortChange::Applied);
+    ASSERT_TRUE(database.openRecordTable());
+    window->bookView()->SelectLetterTab('B');
+    window->bookView()->ShowRecordAt(0);
+    ASSERT_EQ(title->text(), "Berry");
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    ASSERT_EQ(title->text(), "Cherry");
+    press(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(title->text(), "Cobalt");
+    press(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(status(), "New Record");
+    EXPECT_EQ(database.sortIndex().letterCounts()['C'], 0u);
+    EXPECT_EQ(database.sortIndex().letterCounts()['B'], 1u);
+}
+
 TEST_F(RecordPaneTest, SynchronizeFollowsARecordThatTheSaveMovedToAnotherLetter)
 {
     addRecords({{{Title, "Cherry"}}, {{Title, "Cobalt"}}});
