@@ -6,6 +6,7 @@
 
 #include <editors/BtnEd.h>
 #include <editors/DateEdit.h>
+#include <editors/TextLines.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,7 +52,7 @@ QString textOf(const QWidget* control)
     if (auto* combo = qobject_cast<const QComboBox*>(control))
         return combo->currentText();
     if (auto* memo = qobject_cast<const QPlainTextEdit*>(control))
-        return memo->toPlainText();
+        return editors::memoText(*memo); // toPlainText() would turn no-break spaces into spaces
     return {};
 }
 

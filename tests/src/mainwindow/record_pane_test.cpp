@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 using mainwindow::TPictureBox;
@@ -762,6 +763,26 @@ TEST_F(RecordPaneTest, SynchronizeFollowsARecordThatTheSaveMovedToAnotherLetter)
     EXPECT_TRUE(window->bookView()->recordButtons().front()->isSelected());
     EXPECT_EQ(window->bookView()->recordButtons().front()->cells().at(0).text, "Zulu");
     EXPECT_EQ(child<QLabel>("PgR_Lbl")->text(), "1");
+}
+
+
+TEST_F(RecordPaneTest, AMemoIsWrittenBackWithEveryCharacterAsStored)
+{
+    // No-break spaces (as in "10\u00a0km") and a line inside a paragraph.
+    const std::string notes = "10\xc2\xa0km\r\nnext\xc2\xa0line";
+    addRecords({{{Title, "Alpha"}, {Notes, notes}}, {{Title, "Beta"}}});
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    auto* memo = static_cast<QPlainTextEdit*>(pane->selectField(15));
+    memo->setFocus();
+    QTextCursor end = memo->textCursor();
+    end.movePosition(QTextCursor::End);
+    memo->setTextCursor(end);
+    press(Qt::Key_Return, Qt::ShiftModifier); // a line break inside the paragraph
+    type("x");
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(stored(numberAt(0)).fields[15].lines,
+              (std::vector<std::string>{"10\xc2\xa0km", "next\xc2\xa0line", "x"}));
 }
 
 } // namespace
