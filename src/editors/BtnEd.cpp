@@ -1,5 +1,6 @@
 #include "editors/BtnEd.h"
 
+#include "editors/OneLine.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -129,10 +130,7 @@ bool TBtnEdit::IsValidChar(QChar c) const
 
 QString TBtnEdit::oneLineText(const QString& text) const
 {
-    QString joined = text;
-    joined.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    joined.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString joined = oneLine(text);
     QString accepted;
     accepted.reserve(joined.size());
     for (const QChar c : joined) {

@@ -1,11 +1,14 @@
 #include "editors/EditMenu.h"
 
 #include "editors/BtnEd.h"
+#include "editors/OneLine.h"
 #include "editors/TextLines.h"
 #include "platform/services.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -57,10 +60,14 @@ struct TextControl {
     void copy() const { line ? line->copy() : memo->copy(); }
     void paste() const
     {
+        // A line edit holds one line of a record: a pasted line break
+        // would end up inside the field's column.
         if (auto* buttonEdit = qobject_cast<TBtnEdit*>(line))
             buttonEdit->pasteClipboard();
+        else if (line)
+            line->insert(oneLine(QGuiApplication::clipboard()->text()));
         else
-            line ? line->paste() : memo->paste();
+            memo->paste();
     }
     void deleteSelection() const { line ? line->del() : memo->textCursor().removeSelectedText(); }
     void selectAll() const { line ? line->selectAll() : memo->selectAll(); }

@@ -5,6 +5,7 @@
 #include "platform/fakes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -141,6 +142,30 @@ TEST_F(EditMenuTest, CommandsActOnTheControl)
     menu->adaptTo(memo);
     menu->item(TEditMenu::PasteItem)->trigger();
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("line 1\nline 2"));
+}
+
+// A line edit or combo box the menu serves holds one line of a record:
+// line breaks pasted into it become spaces instead of landing in the
+// field's column.
+TEST_F(EditMenuTest, PastedLineBreaksStayOutOfOneLineFields)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("line one\r\nline two\nthree"));
+    const QString oneLine = QStringLiteral("line one line two three");
+
+    edit->setText(QStringLiteral("[]"));
+    edit->setCursorPosition(1);
+    menu->adaptTo(edit);
+    menu->item(TEditMenu::PasteItem)->trigger();
+    EXPECT_EQ(edit->text(), QLatin1Char('[') + oneLine + QLatin1Char(']'));
+
+    menu->adaptTo(combo);
+    menu->item(TEditMenu::PasteItem)->trigger();
+    EXPECT_EQ(combo->currentText(), oneLine);
+
+    // A memo keeps its lines.
+    menu->adaptTo(memo);
+    menu->item(TEditMenu::PasteItem)->trigger();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("line one\nline two\nthree"));
 }
 
 TEST_F(EditMenuTest, LoadAndSaveOnlyForMemosAndUndoNotForComboBoxes)
