@@ -334,6 +334,9 @@ void TForm3::runKeyCommand(const KeyAction& key)
     // The sort button's menus come with the sort dialog.
     case KeyCommand::SortMenu: break;
     case KeyCommand::JumpToLetter:
+        // Also with letter tabs on, a list sorted by a date has no letters.
+        if (!bookView_ || !bookView_->LetterTabsActive())
+            break;
         letterButtons_[std::size_t(key.argument)]->setSelected(true);
         A_BtnClick(key.argument);
         break;

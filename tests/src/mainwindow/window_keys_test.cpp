@@ -3,8 +3,11 @@
 
 #include "window_fixture.h"
 
+#include <mainwindow/BookView.h>
 #include <mainwindow/FBut.h>
 #include <mainwindow/KavrelHeader.h>
+
+#include <store/database.h>
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +56,18 @@ protected:
         return counter.presses > before;
     }
 
+    // Letter tabs apply only while the list is sorted by a text field.
+    void sortBy(int column)
+    {
+        store::Database& database = window->database();
+        database.recordTable().close();
+        ASSERT_EQ(database.sortIndex().changeSort({std::uint8_t(column), 0, 0, 0}), store::TIndex::SortChange::Applied);
+        ASSERT_TRUE(database.openRecordTable());
+        window->bookView()->orderChanged();
+        title->setFocus();
+    }
+
+    static constexpr int Title = 2, Date = 9;
     QLineEdit* title = nullptr;
     KeyCounter counter;
 };
@@ -132,7 +147,8 @@ TEST_F(WindowKeysTest, AltDigitsChooseTheRecordPagesThatExist)
 
 TEST_F(WindowKeysTest, CtrlAltLettersJumpWhileLetterTabsAreActive)
 {
-    ASSERT_TRUE(window->LetterTabsActive());
+    sortBy(Title);
+    ASSERT_TRUE(window->bookView()->LetterTabsActive());
     EXPECT_FALSE(reachesTitle(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier));
     EXPECT_EQ(window->CurrentLetter(), 12);
     EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton13")->isSelected());
@@ -146,6 +162,17 @@ TEST_F(WindowKeysTest, CtrlAltLettersJumpWhileLetterTabsAreActive)
     EXPECT_FALSE(reachesTitle(Qt::Key_B, Qt::ControlModifier | Qt::AltModifier));
     EXPECT_EQ(window->CurrentLetter(), 12);
     EXPECT_FALSE(child<mainwindow::TColorButton>("ColorButton2")->isSelected());
+}
+
+TEST_F(WindowKeysTest, CtrlAltLettersDoNothingWhileTheListIsSortedByADate)
+{
+    sortBy(Date);
+    ASSERT_TRUE(window->LetterTabsActive());
+    ASSERT_FALSE(window->bookView()->LetterTabsActive());
+    EXPECT_FALSE(reachesTitle(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(window->CurrentLetter(), 0);
+    EXPECT_EQ(window->bookView()->CurrentLetter(), 'A');
+    EXPECT_FALSE(child<mainwindow::TColorButton>("ColorButton13")->isSelected());
 }
 
 TEST_F(WindowKeysTest, FunctionKeysOpenTheMenusAndAreConsumed)
