@@ -45,6 +45,15 @@ QString memoText(const QPlainTextEdit& memo)
 
 QString decodeText(const QByteArray& bytes)
 {
+    // A byte order mark names the encoding (UTF-16 and UTF-32 files start
+    // with one); the decoder drops the mark itself.
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+        marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);
+        const QString text = decoder(bytes);
+        if (!decoder.hasError())
+            return text;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     return utf8.hasError() ? decodeCp1252(bytes) : text;

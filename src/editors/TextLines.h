@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing a memo's lines as a text file: UTF-8 out, UTF-8 in
-// with Windows-1252 for files that are not valid UTF-8.
+// with Windows-1252 for files that are not valid UTF-8 (and UTF-16 for
+// files that say so with a byte order mark).
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,8 @@ namespace editors {
 // into plain spaces).
 QString memoText(const QPlainTextEdit& memo);
 
-// Text of bytes that are UTF-8, or else Windows-1252.
+// Text of bytes in the encoding their byte order mark names, else UTF-8,
+// else Windows-1252.
 QString decodeText(const QByteArray& bytes);
 
 // The file's lines (LF or CR LF ends); nullopt when it cannot be read.

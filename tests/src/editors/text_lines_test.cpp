@@ -12,6 +12,12 @@ TEST(TextLines, ValidUtf8StaysAndOtherBytesAreWindows1252)
 {
     EXPECT_EQ(decodeText(QByteArray("Gr\xC3\xBC\xC3\x9F")), QString::fromUtf8("Grüß"));
     EXPECT_EQ(decodeText(QByteArray("Gr\xFC\xDF \x80 \x93x\x94")), QString::fromUtf8("Grüß € “x”"));
+    // A byte order mark names the encoding: UTF-16 text (as Windows
+    // editors save "Unicode") was read as Windows-1252, a "ÿþ" and a NUL
+    // after every letter.
+    EXPECT_EQ(decodeText(QByteArray("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F")), QString::fromUtf8("Grüß"));
+    EXPECT_EQ(decodeText(QByteArray("\xFF\xFEG\0r\0\xFC\0\xDF\0", 10)), QString::fromUtf8("Grüß"));
+    EXPECT_EQ(decodeText(QByteArray("\xFE\xFF\0G\0r\0\xFC\0\xDF", 10)), QString::fromUtf8("Grüß"));
 }
 
 TEST(TextLines, WrittenLinesReadBackTheSame)
