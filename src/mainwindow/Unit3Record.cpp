@@ -45,6 +45,19 @@ QDate dateOfDay(double day)
     return {civil.year, civil.month, civil.day};
 }
 
+// One item per field. A caption of one minus sign is a separator line, as
+// in any menu; an ampersand is shown as it is (an address's "&" is no
+// shortcut mark).
+void addFieldItems(QMenu* menu, const QStringList& captions)
+{
+    for (const QString& caption : captions) {
+        if (caption == QLatin1String("-"))
+            menu->addSeparator();
+        else
+            menu->addAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+    }
+}
+
 QAction* namedItem(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* item = menu->addAction(caption);
@@ -586,13 +599,7 @@ QMenu* TForm3::paneMenu()
 
 void TForm3::fillFieldMenu(QMenu* menu, const store::RecordValues& values)
 {
-    for (const QString& caption : pane::fieldCaptions(values, dateFormats_, systemDateSeparator())) {
-        // A caption of one minus sign is a separator line, as in any menu.
-        if (caption == QLatin1String("-"))
-            menu->addSeparator();
-        else
-            menu->addAction(caption);
-    }
+    addFieldItems(menu, pane::fieldCaptions(values, dateFormats_, systemDateSeparator()));
 }
 
 void TForm3::PopupMenu1Popup(int row)
@@ -637,8 +644,7 @@ void TForm3::PopupMenu1Popup(int row)
         quickView->menuAction()->setEnabled(true);
     }
     if (writable && copyBufferFilled()) {
-        for (const QString& caption : copyBuffer_->viewCaptions(dateFormats_, systemDateSeparator(), this))
-            caption == QLatin1String("-") ? viewBuffer->addSeparator() : viewBuffer->addAction(caption);
+        addFieldItems(viewBuffer, copyBuffer_->viewCaptions(dateFormats_, systemDateSeparator(), this));
         viewBuffer->menuAction()->setEnabled(true);
     }
 }
@@ -659,8 +665,7 @@ void TForm3::PopupMenu3Popup()
     viewBuffer->clear();
     viewBuffer->menuAction()->setEnabled(button("B_RPaste"));
     if (bookView_ && button("B_RPaste"))
-        for (const QString& caption : copyBuffer_->viewCaptions(dateFormats_, systemDateSeparator(), this))
-            caption == QLatin1String("-") ? viewBuffer->addSeparator() : viewBuffer->addAction(caption);
+        addFieldItems(viewBuffer, copyBuffer_->viewCaptions(dateFormats_, systemDateSeparator(), this));
     rebuildTemplateMenus();
 }
 

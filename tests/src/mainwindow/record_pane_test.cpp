@@ -631,17 +631,25 @@ TEST_F(RecordPaneTest, AFailedWriteAsksWhetherToGoOnWithoutTheChanges)
 
 TEST_F(RecordPaneTest, QuickViewListsTheRecordOfTheButtonAndTheFontItemRebuildsTheButtons)
 {
-    addRecords({{{Title, "Alpha"}, {DateColumn, std::to_string(day(2003, 4, 5))}, {Description, "memo\r\nmore"}}});
+    addRecords({{{Title, "Alpha"}, {Address, "https://a.example/?q=1&x=2"}, {DateColumn, std::to_string(day(2003, 4, 5))},
+                 {Description, "memo\r\nmore"}}});
     QMenu* menu = window->recordMenu(0);
     auto* quickView = menu->findChild<QMenu*>("QuickView1");
     ASSERT_TRUE(quickView->menuAction()->isEnabled());
     const QList<QAction*> items = quickView->actions();
     ASSERT_EQ(items.size(), 17);
     EXPECT_EQ(items[0]->text(), "Alpha");
+    // An ampersand is shown as one, not taken for a shortcut mark.
+    EXPECT_EQ(items[1]->text(), "https://a.example/?q=1&&x=2");
     EXPECT_EQ(items[7]->text(), "04/05/2003");
     EXPECT_EQ(items[14]->text(), "memo");
     EXPECT_EQ(items[16]->text(), "<PICTURE> - Empty");
     EXPECT_FALSE(menu->findChild<QMenu*>("ViewCopyBuffer1")->menuAction()->isEnabled());
+    menu->findChild<QAction*>("CopyRecord1")->trigger();
+    EXPECT_EQ(window->paneMenu()->findChild<QMenu*>("ViewCopyBuffer2")->actions().at(1)->text(),
+              "https://a.example/?q=1&&x=2");
+    EXPECT_EQ(window->recordMenu(0)->findChild<QMenu*>("ViewCopyBuffer1")->actions().at(1)->text(),
+              "https://a.example/?q=1&&x=2");
     EXPECT_FALSE(window->recordMenu(3)->findChild<QMenu*>("QuickView1")->menuAction()->isEnabled());
 
     QFont font("DejaVu Sans", 15);
