@@ -80,12 +80,20 @@ std::vector<std::string> memoLinesOf(const QString& text)
     return lines;
 }
 
+// Stored text is UTF-8; a table of the Windows-1252 days holds bytes that
+// are not, read as Windows-1252 so that the next save keeps the characters
+// rather than replacement marks.
+QString storedText(const std::string& bytes)
+{
+    return editors::decodeText(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+}
+
 QString joinedLines(const std::vector<std::string>& lines)
 {
-    QStringList text;
-    for (const std::string& line : lines)
-        text << QString::fromStdString(line);
-    return text.join(QLatin1Char('\n'));
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text.append(i > 0 ? "\n" : "").append(lines[i]);
+    return storedText(text);
 }
 
 // Refuses what would make the text longer than the column's bytes: of
@@ -309,7 +317,7 @@ void TRecordPane::show(const store::RecordValues& values)
         } else if (value.kind == store::FieldKind::Memo) {
             setTextOf(control, joinedLines(value.lines));
         } else {
-            setTextOf(control, QString::fromStdString(value.text));
+            setTextOf(control, storedText(value.text));
         }
     }
     loading_ = false;

@@ -2,6 +2,7 @@
 
 #include <dbase/date.h>
 #include <dbase/table.h>
+#include <editors/TextLines.h>
 
 #include <QLocale>
 #include <algorithm>
@@ -88,7 +89,11 @@ CellText cellText(const dbase::Table& table, int field, DateDisplay dates, QChar
         locale.setNumberOptions(QLocale::DefaultNumberOptions);
         return {locale.toString(table.asNumber(field), 'f', def.decimals > 0 ? 2 : 0), true};
     }
-    default: return {QString::fromStdString(table.asString(field)).trimmed()};
+    default: {
+        // Bytes that are not UTF-8 come from the Windows-1252 days.
+        const std::string text = table.asString(field);
+        return {editors::decodeText(QByteArray::fromStdString(text)).trimmed()};
+    }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/record_pane_rules.h"
 
+#include <editors/TextLines.h>
 #include <shell/bytes.h>
 #include <store/copy_buffer.h>
 
@@ -37,7 +38,7 @@ QString fieldCaption(const store::FieldValue& field, shell::DateFormat dateForma
     QString caption;
     switch (field.kind) {
     case store::FieldKind::Memo:
-        caption = field.lines.empty() ? QString() : QString::fromStdString(field.lines.front());
+        caption = field.lines.empty() ? QString() : editors::decodeText(QByteArray::fromStdString(field.lines.front()));
         break;
     case store::FieldKind::Date:
         caption = store::formatDate(field.date, dateFormat, separator);
@@ -48,7 +49,7 @@ QString fieldCaption(const store::FieldValue& field, shell::DateFormat dateForma
         break;
     case store::FieldKind::Text:
     case store::FieldKind::Other:
-        caption = QString::fromStdString(field.text);
+        caption = editors::decodeText(QByteArray::fromStdString(field.text));
         break;
     }
     return shell::cutToBytes(caption, store::BufferCaptionBytes);

@@ -793,4 +793,16 @@ TEST_F(RecordPaneTest, AMemoIsWrittenBackWithEveryCharacterAsStored)
               (std::vector<std::string>{"10\xc2\xa0km", "next\xc2\xa0line", "x"}));
 }
 
+
+TEST_F(RecordPaneTest, TextThatIsNotUtf8IsReadAsWindows1252AndNotReplacedOnTheNextSave)
+{
+    // A record written by a program of the Windows-1252 days.
+    addRecords({{{Title, "M\xfcller"}, {Description, "Gr\xfc\xdf\x80"}}, {{Title, "Beta"}}});
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), QString::fromUtf8("M\xc3\xbcller"));
+    EXPECT_EQ(window->bookView()->recordButtons().front()->cells().at(0).text, QString::fromUtf8("M\xc3\xbcller"));
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(stored(numberAt(0)).fields[0].text, "M\xc3\xbcller");
+    EXPECT_EQ(stored(numberAt(0)).fields[14].lines, std::vector<std::string>{"Gr\xc3\xbc\xc3\x9f\xe2\x82\xac"});
+}
+
 } // namespace
