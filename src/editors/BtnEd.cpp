@@ -6,9 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTimer>
@@ -140,11 +141,11 @@ QString TBtnEdit::oneLineText(const QString& text) const
     return accepted;
 }
 
-void TBtnEdit::pasteClipboard()
+void TBtnEdit::pasteClipboard(QClipboard::Mode mode)
 {
     if (isReadOnly() || !isEnabled())
         return;
-    insert(oneLineText(QGuiApplication::clipboard()->text()));
+    insert(oneLineText(QGuiApplication::clipboard()->text(mode)));
 }
 
 void TBtnEdit::ButtonClick() {}
@@ -232,6 +233,18 @@ void TBtnEdit::dropEvent(QDropEvent* event)
     QLineEdit::dropEvent(&cleaned);
     event->setDropAction(cleaned.dropAction());
     event->setAccepted(cleaned.isAccepted());
+}
+
+void TBtnEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // QLineEdit would paste the selection with its line breaks.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteClipboard(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TBtnEdit::resizeEvent(QResizeEvent* event)

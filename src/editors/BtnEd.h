@@ -4,6 +4,7 @@
 // calculator, dialer, directory picker, ...), and its two plain variants.
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QLineEdit>
 
 namespace editors {
@@ -71,8 +72,9 @@ public:
 
     // Pastes the clipboard's text made fit for one line (see
     // oneLineText); nothing while the field is read-only or locked. The
-    // paste key and the edit menu come here.
-    void pasteClipboard();
+    // paste key and the edit menu come here, and a middle click with the
+    // X11 selection.
+    void pasteClipboard(QClipboard::Mode mode = QClipboard::Clipboard);
     // The text with each line break turned into one space and the
     // characters IsValidChar refuses left out.
     QString oneLineText(const QString& text) const;
@@ -87,6 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -94,6 +94,22 @@ TEST_F(BtnEditTest, PastedLineBreaksBecomeSpaces)
     EXPECT_EQ(edit->text(), QStringLiteral("one two three "));
 }
 
+// A middle click pastes the X11 selection, as often a title selected over
+// two lines of a web page: it comes in on one line too.
+TEST_F(BtnEditTest, MiddleClickPastesTheSelectionOnOneLine)
+{
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "no selection clipboard on this platform";
+    TClickEdit* edit = field("R0");
+    QApplication::clipboard()->setText(QStringLiteral("one\ntwo"), QClipboard::Selection);
+    QTest::mouseClick(edit, Qt::MiddleButton);
+    EXPECT_EQ(edit->text(), QStringLiteral("one two"));
+
+    edit->setReadOnly(true);
+    QTest::mouseClick(edit, Qt::MiddleButton);
+    EXPECT_EQ(edit->text(), QStringLiteral("one two"));
+}
+
 TEST_F(BtnEditTest, LockedFieldCopiesRefusesChangesAndKeepsItsButton)
 {
     TClickEdit* edit = field("R0");
