@@ -232,6 +232,9 @@ private:
     void SaveToTemplate1Click();
     void loadDateFormats();
     void applyDateFormats();
+    // False, with "Invalid Date!" and the focus in it, when a date field
+    // holds a date typed only in part.
+    bool datesValid();
     // The text controls take no more bytes than the open table's columns.
     void applyTextLimits();
     void dateFormatChosen(int dateIndex, int code);

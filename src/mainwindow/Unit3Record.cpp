@@ -264,12 +264,7 @@ bool TForm3::SaveRecord()
         RecordSaved = true;
         return true;
     }
-    // A date typed only in part is refused as leaving the field refuses it,
-    // rather than stored as some other day.
-    if (editors::TDateEdit* date = recordPane_->invalidDateEditor()) {
-        platform::messages().error(QLatin1String(pane::InvalidDateText), this);
-        recordPane_->selectField(recordPane_->fieldOf(date));
-        date->setFocus();
+    if (!datesValid()) {
         RecordSaved = false;
         return false;
     }
@@ -302,6 +297,19 @@ bool TForm3::SaveRecord()
     }
     RecordSaved = result;
     return result;
+}
+
+bool TForm3::datesValid()
+{
+    // A date typed only in part is refused as leaving the field refuses it,
+    // rather than taken for some other day (its value would be today's).
+    editors::TDateEdit* date = recordPane_->invalidDateEditor();
+    if (!date)
+        return true;
+    platform::messages().error(QLatin1String(pane::InvalidDateText), this);
+    recordPane_->selectField(recordPane_->fieldOf(date));
+    date->setFocus();
+    return false;
 }
 
 // The page list moves away from the record: saved unless a command saved
@@ -433,7 +441,7 @@ void TForm3::replaceWithTemplate(const QString& name)
 
 void TForm3::SaveToTemplate1Click()
 {
-    if (!bookView_)
+    if (!bookView_ || !datesValid())
         return;
     std::vector<store::TRecordTemplateForm::DateField> dateFields;
     const store::FieldKinds& kinds = database_->fieldKinds();
@@ -504,7 +512,7 @@ void TForm3::deletePaneRecord()
 
 void TForm3::B_RCopyClick()
 {
-    if (!bookView_ || setup_.readOnly)
+    if (!bookView_ || setup_.readOnly || !datesValid())
         return;
     if (copyBuffer_->copyFromValues(recordPane_->values(database_->fieldKinds()), this))
         updatePasteCommands();

@@ -805,4 +805,30 @@ TEST_F(RecordPaneTest, TextThatIsNotUtf8IsReadAsWindows1252AndNotReplacedOnTheNe
     EXPECT_EQ(stored(numberAt(0)).fields[14].lines, std::vector<std::string>{"Gr\xc3\xbc\xc3\x9f\xe2\x82\xac"});
 }
 
+
+TEST_F(RecordPaneTest, APartialDateIsNeitherCopiedNorSavedToATemplateAsToday)
+{
+    press(Qt::Key_N, Qt::ControlModifier);
+    type("Dated");
+    pane->selectField(DateField)->setFocus();
+    type("123");
+    press(Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
+    EXPECT_EQ(QApplication::focusWidget(), dateEditor());
+    EXPECT_FALSE(enabled("B_RPaste"));
+
+    fake.messages.shown.clear();
+    int formsOpened = 0;
+    QTimer::singleShot(0, [&formsOpened] {
+        if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++formsOpened;
+            form->reject();
+        }
+    });
+    window->templateMenu()->findChild<QAction*>("SaveToTemplate1")->trigger();
+    EXPECT_EQ(formsOpened, 0);
+    EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
+    EXPECT_EQ(QApplication::focusWidget(), dateEditor());
+}
+
 } // namespace
