@@ -6,9 +6,10 @@
 
 #include <editors/BtnEd.h>
 #include <editors/DateEdit.h>
+#include <editors/OneLine.h>
 #include <editors/TextLines.h>
+#include <platform/services.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,12 +100,18 @@ QString joinedLines(const std::vector<std::string>& lines)
 // Refuses what would make the text longer than the column's bytes: of
 // the characters just typed or pasted (before the caret), those that do not
 // fit are dropped, as a length limit drops them, never half a character.
+// Line breaks pasted into the one-line field become spaces first.
 class TByteLimit : public QValidator {
 public:
     TByteLimit(int bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
 
     State validate(QString& input, int& pos) const override
     {
+        // A paste (keyboard, middle button or drop) stays on one line.
+        if (input.contains(u'\r') || input.contains(u'\n')) {
+            pos = int(editors::oneLine(input.left(pos)).size());
+            input = editors::oneLine(input);
+        }
         qsizetype over = input.toUtf8().size() - bytes_;
         if (over <= 0)
             return Acceptable;
@@ -117,7 +124,7 @@ public:
         }
         if (over > 0)
             return Invalid;
-        QApplication::beep();
+        platform::beeper().beep();
         return Acceptable;
     }
 

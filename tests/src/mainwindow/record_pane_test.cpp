@@ -685,6 +685,10 @@ TEST_F(RecordPaneTest, TextFieldsTakeNoMoreBytesThanTheirColumnsHold)
     auto* type2 = static_cast<QComboBox*>(pane->selectField(3));
     type2->lineEdit()->insert(QString(38, u'c') + QString::fromUtf8("\xf0\x9f\x98\x80"));
     EXPECT_EQ(type2->currentText(), QString(38, u'c'));
+    // Pasted lines stay on one line in a plain field.
+    auto* keywords = static_cast<QLineEdit*>(pane->selectField(4));
+    keywords->insert(QStringLiteral("one\r\ntwo\nthree"));
+    EXPECT_EQ(keywords->text(), QStringLiteral("one two three"));
 
     press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(storedCount(), 1u);
@@ -692,6 +696,7 @@ TEST_F(RecordPaneTest, TextFieldsTakeNoMoreBytesThanTheirColumnsHold)
     EXPECT_EQ(QString::fromStdString(values.fields[0].text), title + "y");
     EXPECT_EQ(QString::fromStdString(values.fields[8].text), QString(21, u'9') + "555");
     EXPECT_EQ(QString::fromStdString(values.fields[3].text), QString(38, u'c'));
+    EXPECT_EQ(QString::fromStdString(values.fields[4].text), QStringLiteral("one two three"));
 }
 
 
