@@ -111,7 +111,8 @@ bool Session::start()
     splash.close();
 
     mainDlg_->activate(mainWindow_.get());
-    if (userOptions_.displayTips && showTips_) {
+    // The end may have been asked for while the crash warning waited.
+    if (!exited_ && userOptions_.displayTips && showTips_) {
         const bool displayTips =
             showTips_(mainWindow_.get(), shell::joinPath(programDir_, QLatin1String(shell::hintsFileName)));
         if (!exited_)

@@ -3,6 +3,10 @@
 #include <platform/services.h>
 #include <shell/user_files.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
 namespace {
 constexpr int CrashHelpTopic = 123;
 }
@@ -17,10 +21,23 @@ TMainDlg::TMainDlg(QString shutdownMarkerPath, QWidget* parent)
     setEnabled(false);
 }
 
+TMainDlg::~TMainDlg() = default;
+
+QString TMainDlg::runLockPath(const QString& shutdownMarkerPath)
+{
+    return QFileInfo(shutdownMarkerPath).dir().filePath(QStringLiteral("shut.lck"));
+}
+
 void TMainDlg::activate(QWidget* mainWindow)
 {
     if (mainWindow)
         mainWindow->show();
+    runLock_ = std::make_unique<QLockFile>(runLockPath(markerPath_));
+    // A lock is taken over only when its process is gone, however old it is.
+    runLock_->setStaleLockTime(0);
+    ownsMarker_ = runLock_->tryLock(0);
+    if (!ownsMarker_)
+        return;
     if (!shell::previousRunEndedNormally(markerPath_)) {
         platform::beeper().beep();
         platform::messages().show({platform::MessageKind::Warning,
@@ -29,8 +46,19 @@ void TMainDlg::activate(QWidget* mainWindow)
                                                   "backup. For more information click on Help."),
                                    platform::MessageButtons::OkHelp, CrashHelpTopic},
                                   mainWindow);
+        // The program may have been ended while the warning waited; the
+        // end it marked stands.
+        if (!ownsMarker_)
+            return;
     }
     shell::markRunStarted(markerPath_);
 }
 
-void TMainDlg::markNormalEnd() { shell::markRunEnded(markerPath_); }
+void TMainDlg::markNormalEnd()
+{
+    if (!ownsMarker_)
+        return;
+    shell::markRunEnded(markerPath_);
+    runLock_->unlock();
+    ownsMarker_ = false;
+}

@@ -3,18 +3,29 @@
 // window and checks how the previous run ended.
 
 #include <QDialog>
+#include <memory>
+
+class QLockFile;
 
 class TMainDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TMainDlg(QString shutdownMarkerPath, QWidget* parent = nullptr);
+    ~TMainDlg() override;
 
     // Shows the main window, warns once when the previous run did not end
-    // normally, then marks this run as running.
+    // normally, then marks this run as running. While another copy of the
+    // program runs for the same user, the marker is that copy's: its
+    // "running" is no sign of a crash, and this copy leaves the marker alone.
     void activate(QWidget* mainWindow);
-    // Marks a normal end.
+    // Marks a normal end (only the copy that owns the marker).
     void markNormalEnd();
+
+    // The lock a running copy holds beside the marker ("shut.lck").
+    static QString runLockPath(const QString& shutdownMarkerPath);
 
 private:
     QString markerPath_;
+    std::unique_ptr<QLockFile> runLock_;
+    bool ownsMarker_ = false;
 };

@@ -2,10 +2,12 @@
 
 #include <mainwindow/Unit3.h>
 #include <platform/fakes.h>
+#include <platform/services.h>
 #include <shell/user_options.h>
 
 #include <dbase/table.h>
 
+#include <mainwindow/MainDlg.h>
 #include <mainwindow/TrayForm.h>
 #include <shell/user_files.h>
 
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QtEndian>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -116,6 +120,69 @@ TEST_F(StartupTest, AbnormalEndIsReportedOnceAtTheNextStart)
     auto third = startSession();
     EXPECT_EQ(fake.messages.shown.size(), 1u);
     clickExit(*third);
+}
+
+TEST_F(StartupTest, AnotherCopyRunningIsNoCrashAndKeepsItsMarker)
+{
+    clickExit(*startSession());
+    {
+        // Another copy of the program runs for this user.
+        QLockFile other(TMainDlg::runLockPath(data("shut.dat")));
+        ASSERT_TRUE(other.tryLock(0));
+        QFile marker(data("shut.dat"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write("#10*\r\n");
+        marker.close();
+
+        auto second = startSession();
+        EXPECT_TRUE(fake.messages.shown.empty());
+        clickExit(*second);
+        EXPECT_EQ(firstLine(data("shut.dat")), "#10*");
+    }
+    // That copy is gone without ending normally: the next start says so.
+    auto third = startSession();
+    EXPECT_EQ(fake.messages.shown.size(), 1u);
+    clickExit(*third);
+    EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
+}
+
+// A message box that runs something while it waits, as a termination
+// signal arriving then does.
+class InterruptedMessageBox : public platform::FakeMessageBox {
+public:
+    std::function<void()> whileShown;
+
+protected:
+    platform::MessageAnswer present(const platform::Message& message, QWidget* parent) override
+    {
+        if (whileShown)
+            whileShown();
+        return FakeMessageBox::present(message, parent);
+    }
+};
+
+TEST_F(StartupTest, EndAskedForDuringTheCrashWarningStandsAndNoTipsFollow)
+{
+    clickExit(*startSession());
+    QFile marker(data("shut.dat"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("#10*\r\n");
+    marker.close();
+
+    InterruptedMessageBox box;
+    platform::ScopedServices installed({.messages = &box});
+    tipsShown = 0;
+    app::Session session(home.path(), [this](QWidget*, const QString&) {
+        ++tipsShown;
+        return true;
+    });
+    box.whileShown = [&session] { session.exit(); };
+    session.start();
+    EXPECT_EQ(box.shown.size(), 1u);
+    EXPECT_TRUE(session.exited());
+    EXPECT_EQ(tipsShown, 0);
+    session.finish();
+    EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
 }
 
 TEST_F(StartupTest, TipsFollowTheUserSetting)
