@@ -3,9 +3,10 @@
 #include <platform/services.h>
 #include <shell/user_files.h>
 
+#include "mainwindow/run_lock.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace {
 constexpr int CrashHelpTopic = 123;
@@ -32,10 +33,8 @@ void TMainDlg::activate(QWidget* mainWindow)
 {
     if (mainWindow)
         mainWindow->show();
-    runLock_ = std::make_unique<QLockFile>(runLockPath(markerPath_));
-    // A lock is taken over only when its process is gone, however old it is.
-    runLock_->setStaleLockTime(0);
-    ownsMarker_ = runLock_->tryLock(0);
+    runLock_ = std::make_unique<mainwindow::RunLock>(runLockPath(markerPath_));
+    ownsMarker_ = runLock_->acquired();
     if (!ownsMarker_)
         return;
     if (!shell::previousRunEndedNormally(markerPath_)) {
@@ -59,6 +58,6 @@ void TMainDlg::markNormalEnd()
     if (!ownsMarker_)
         return;
     shell::markRunEnded(markerPath_);
-    runLock_->unlock();
+    runLock_->release();
     ownsMarker_ = false;
 }

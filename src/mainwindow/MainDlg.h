@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <memory>
 
-class QLockFile;
+namespace mainwindow {
+class RunLock;
+}
 
 class TMainDlg : public QDialog {
     Q_OBJECT
@@ -26,6 +28,6 @@ public:
 
 private:
     QString markerPath_;
-    std::unique_ptr<QLockFile> runLock_;
+    std::unique_ptr<mainwindow::RunLock> runLock_;
     bool ownsMarker_ = false;
 };

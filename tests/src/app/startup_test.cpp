@@ -8,6 +8,7 @@
 #include <dbase/table.h>
 
 #include <mainwindow/MainDlg.h>
+#include <mainwindow/run_lock.h>
 #include <mainwindow/TrayForm.h>
 #include <shell/user_files.h>
 
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QtEndian>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -127,8 +127,8 @@ TEST_F(StartupTest, AnotherCopyRunningIsNoCrashAndKeepsItsMarker)
     clickExit(*startSession());
     {
         // Another copy of the program runs for this user.
-        QLockFile other(TMainDlg::runLockPath(data("shut.dat")));
-        ASSERT_TRUE(other.tryLock(0));
+        mainwindow::RunLock other(TMainDlg::runLockPath(data("shut.dat")));
+        ASSERT_TRUE(other.acquired());
         QFile marker(data("shut.dat"));
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
         marker.write("#10*\r\n");

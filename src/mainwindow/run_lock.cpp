@@ -1,0 +1,36 @@
+#include "mainwindow/run_lock.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mainwindow {
+
+RunLock::RunLock(const QString& path)
+{
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        return;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0)
+        return;
+    takenElsewhere_ = errno == EAGAIN || errno == EACCES;
+    release();
+}
+
+RunLock::~RunLock() { release(); }
+
+void RunLock::release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace mainwindow
