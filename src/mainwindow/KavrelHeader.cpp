@@ -1,5 +1,7 @@
 #include "mainwindow/KavrelHeader.h"
 
+#include "mainwindow/menu_text.h"
+
 #include <platform/services.h>
 #include <shell/template_list.h>
 
@@ -212,8 +214,8 @@ void TKavrelHeader::buildMenu()
     const QStringList names = templates_ ? templates_->names() : QStringList();
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
-        loadMenu_->addAction(name, this, [this, name] { loadTemplate(name); });
-        deleteMenu_->addAction(name, this, [this, i] {
+        loadMenu_->addAction(literalCaption(name), this, [this, name] { loadTemplate(name); });
+        deleteMenu_->addAction(literalCaption(name), this, [this, i] {
             templates_->remove(i);
             keepIndex();
         });

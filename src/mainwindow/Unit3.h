@@ -299,6 +299,8 @@ private:
     QLabel* RStatus = nullptr;
     QFrame* Panel10 = nullptr;
     QPushButton* TemplateBtn = nullptr;
+    // The record template New starts from (the button shows it).
+    QString newRecordTemplate_ = QLatin1String(store::BlankTemplateName);
     QMenu* TemplateRMenu = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu3 = nullptr;

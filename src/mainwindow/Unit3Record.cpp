@@ -7,6 +7,7 @@
 #include "mainwindow/RecordPane.h"
 #include "mainwindow/Unit3Design.h"
 #include "mainwindow/header_layout.h"
+#include "mainwindow/menu_text.h"
 #include "mainwindow/page_rules.h"
 
 #include <dbase/date.h>
@@ -54,7 +55,7 @@ void addFieldItems(QMenu* menu, const QStringList& captions)
         if (caption == QLatin1String("-"))
             menu->addSeparator();
         else
-            menu->addAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+            menu->addAction(mainwindow::literalCaption(caption));
     }
 }
 
@@ -385,7 +386,7 @@ void TForm3::B_NewClick()
     if (!bookView_->showsNewRecord() || inUse_ || setup_.readOnly)
         return;
     recordPane_->selectField(0)->setFocus();
-    const int index = templateNames_.find(TemplateBtn->text());
+    const int index = templateNames_.find(newRecordTemplate_);
     if (index < 0)
         return;
     store::RecordTemplates templates(*database_, templateNames_);
@@ -407,7 +408,10 @@ QMenu* TForm3::newRecordTemplateMenu()
     QStringList names{QLatin1String(store::BlankTemplateName)};
     names << templateNames_.names();
     for (const QString& name : names)
-        menu->addAction(name, this, [this, name] { TemplateBtn->setText(name); });
+        menu->addAction(mainwindow::literalCaption(name), this, [this, name] {
+            newRecordTemplate_ = name;
+            TemplateBtn->setText(mainwindow::literalCaption(name));
+        });
     return menu;
 }
 
@@ -423,7 +427,7 @@ void TForm3::rebuildTemplateMenus()
     for (QMenu* menu : replaceMenus_) {
         menu->clear();
         for (const QString& name : names)
-            menu->addAction(name, this, [this, name] { replaceWithTemplate(name); });
+            menu->addAction(mainwindow::literalCaption(name), this, [this, name] { replaceWithTemplate(name); });
     }
 }
 

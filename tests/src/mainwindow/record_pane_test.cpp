@@ -542,7 +542,7 @@ TEST_F(RecordPaneTest, ATemplateSavedWithATodayDateStartsNewRecords)
     QTimer::singleShot(0, [] {
         auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
-        form->findChild<QLineEdit*>("Edit1")->setText("Shops");
+        form->findChild<QLineEdit*>("Edit1")->setText("Shops & Stalls");
         const QList<QCheckBox*> dates = form->findChildren<QCheckBox*>();
         ASSERT_EQ(dates.size(), 1);
         dates.front()->setChecked(true);
@@ -553,8 +553,10 @@ TEST_F(RecordPaneTest, ATemplateSavedWithATodayDateStartsNewRecords)
     QMenu* choices = window->newRecordTemplateMenu();
     ASSERT_EQ(choices->actions().size(), 3);
     EXPECT_FALSE(choices->actions()[0]->isEnabled());
+    // "&" in a name is shown as itself, not as a shortcut mark.
+    EXPECT_EQ(choices->actions()[2]->text(), "Shops && Stalls");
     choices->actions()[2]->trigger();
-    EXPECT_EQ(child<QPushButton>("TemplateBtn")->text(), "Shops");
+    EXPECT_EQ(child<QPushButton>("TemplateBtn")->text(), "Shops && Stalls");
     EXPECT_EQ(window->templateMenu()->findChild<QMenu*>("LoadFromTemplate1")->actions().size(), 2);
 
     press(Qt::Key_N, Qt::ControlModifier);
