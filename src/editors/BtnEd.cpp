@@ -291,9 +291,15 @@ void TBtnEdit::setInputLocked(bool locked)
         return;
     if (locked) {
         readOnlyBeforeLock_ = isReadOnly();
+        paletteBeforeLock_ = palette();
         setReadOnly(true);
+        // It looks like the disabled fields around it: nothing to type into.
+        QPalette lockedLook = palette();
+        lockedLook.setColor(QPalette::Base, lockedLook.color(QPalette::Window));
+        setPalette(lockedLook);
     } else {
         setReadOnly(readOnlyBeforeLock_);
+        setPalette(paletteBeforeLock_);
     }
     inputLocked_ = locked;
 }

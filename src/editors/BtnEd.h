@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPalette>
 
 namespace editors {
 
@@ -107,6 +108,8 @@ private:
     bool inputLocked_ = false;
     // The read-only state the host gave the field before it was locked.
     bool readOnlyBeforeLock_ = false;
+    // The colours it had before it was locked.
+    QPalette paletteBeforeLock_;
 };
 
 // Enables or disables any field control; for a button edit this also lifts

@@ -123,6 +123,8 @@ TEST_F(BtnEditTest, LockedFieldCopiesRefusesChangesAndKeepsItsButton)
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_TRUE(edit->inputLocked());
     EXPECT_TRUE(edit->IsInputLocked());
+    const QColor base = edit->palette().color(QPalette::Base);
+    EXPECT_EQ(base, edit->palette().color(QPalette::Window)) << "it looks as disabled as its neighbours";
 
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -152,6 +154,7 @@ TEST_F(BtnEditTest, LockedFieldCopiesRefusesChangesAndKeepsItsButton)
     EXPECT_TRUE(edit->inputLocked());
     setFieldEnabled(edit, true);
     EXPECT_FALSE(edit->inputLocked());
+    EXPECT_NE(edit->palette().color(QPalette::Base), base) << "and like an open field again";
     edit->setCursorPosition(edit->text().size());
     QTest::keyClicks(edit, QStringLiteral("!"));
     EXPECT_EQ(edit->text(), QStringLiteral("Netkessel!"));
