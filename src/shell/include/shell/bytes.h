@@ -44,7 +44,9 @@ public:
 
 private:
     void need(qsizetype n) const;
-    const QByteArray& data_;
+    // A shared copy (no bytes are copied): a reader made from a temporary
+    // must not point at it after it is gone.
+    const QByteArray data_;
     qsizetype pos_ = 0;
 };
 
