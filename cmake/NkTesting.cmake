@@ -1,18 +1,21 @@
-# nk_add_gtest(name SOURCES ... LIBS ... [LABEL label] [GUI])
+# nk_add_gtest(name SOURCES ... LIBS ... [LABEL label] [GUI [OWN_MAIN]])
 # Registers a GoogleTest executable with ctest. LABEL fuzz marks it for the
-# sanitizer run; GUI runs it on Qt's offscreen platform (its main must also
-# set QT_QPA_PLATFORM=offscreen, since test discovery runs it directly).
+# sanitizer run; GUI runs it on Qt's offscreen platform with the shared
+# tests/gui_main.cpp (a QApplication, offscreen also during test discovery),
+# unless OWN_MAIN says the sources bring a main of their own.
 # Test sources find their data through the NK_TEST_SOURCE_DIR definition.
 #
 # gtest_discover_tests flattens list-valued properties, so each test gets at
 # most one label and one environment entry.
 function(nk_add_gtest name)
-  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OWN_MAIN" "LABEL" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE NK_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(NOT ARG_GUI)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  elseif(NOT ARG_OWN_MAIN)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/gui_main.cpp)
   endif()
   # LABELS is accepted for older callers: "fuzz" among them wins.
   set(label "${ARG_LABEL}")

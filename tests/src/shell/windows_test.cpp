@@ -242,13 +242,3 @@ TEST(Log, StaysWithinItsLimitKeepingTheNewestWholeLines)
     for (const QString& line : *lines)
         EXPECT_TRUE(line.contains(QStringLiteral(" line "))) << line.toStdString();
 }
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs this at build time without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
