@@ -58,7 +58,6 @@ TForm3::TForm3(Setup setup, QWidget* owner)
     connect(Splitter, &TSplitControl::dropped, this, &TForm3::SplitterDropped);
     buildMenus();
     buildWindowMenu();
-    letterTabsActive_ = options_.noLetterTabs == 0;
 
     resize(DesignWindowSize);
     const QSize screen = platform::metrics().screenSize();
@@ -226,8 +225,7 @@ void TForm3::ApplyViewSettings()
     showSpeedBars(options_.menusAndSpeedBars != 1);
     showMenuBar(options_.menusAndSpeedBars != 2);
     LayoutSuspended = suspended;
-    letterTabsActive_ = options_.noLetterTabs == 0;
-    Panel5->setEnabled(letterTabsActive_);
+    Panel5->setEnabled(LetterTabsActive());
     PlaceBlocks();
     if (!LayoutSuspended)
         LayoutWindow();
@@ -260,7 +258,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
 // Whether the key is the window's; with act, also runs it.
 bool TForm3::handleKey(const QKeyEvent& key, bool act)
 {
-    const KeyAction action = keyAction(key.key(), key.modifiers(), letterTabsActive_);
+    const KeyAction action = keyAction(key.key(), key.modifiers(), LetterTabsActive());
     switch (action.command) {
     case KeyCommand::None: return false;
     case KeyCommand::RecordPage:
@@ -347,7 +345,7 @@ void TForm3::runKeyCommand(const KeyAction& key)
 
 void TForm3::A_BtnClick(int letter)
 {
-    if (!letterTabsActive_)
+    if (!LetterTabsActive())
         return;
     currentLetter_ = letter;
     if (bookView_)

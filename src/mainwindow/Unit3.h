@@ -118,7 +118,8 @@ public:
     // open is left alone.
     void LoadDatabase(const QString& databaseDir, const QString& fileName);
 
-    bool LetterTabsActive() const { return letterTabsActive_; }
+    // The letter-tabs setting (the page list also needs a text sort).
+    bool LetterTabsActive() const { return options_.noLetterTabs == 0; }
     // 0 for "A"; the letter the page list starts from.
     int CurrentLetter() const { return currentLetter_; }
     bool speedBarsCompact() const { return speedBarsCompact_; }
@@ -272,7 +273,6 @@ private:
     std::function<double()> now_;
 
     bool LayoutSuspended = true;
-    bool letterTabsActive_ = true;
     int currentLetter_ = 0;
     bool speedBarsCompact_ = false;
     bool navigationCompact_ = false;

@@ -444,7 +444,6 @@ void TForm3::setLetterTabs(bool enabled)
     if (bookView_ && !LeaveRecord())
         return;
     options_.noLetterTabs = enabled ? 0 : 1;
-    letterTabsActive_ = enabled;
     Panel5->setEnabled(enabled);
     if (!enabled)
         for (TColorButton* button : letterButtons_)
