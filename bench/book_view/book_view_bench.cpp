@@ -4,8 +4,8 @@
 // the page list: Last, a letter jump and one RefreshPage, with letter tabs
 // off and on.
 
-#include <mainwindow/BookView.h>
-#include <mainwindow/Unit3.h>
+#include <mainwindow/book_view.h>
+#include <mainwindow/main_window.h>
 #include <platform/fakes.h>
 #include <store/database.h>
 #include <store/record_layout.h>

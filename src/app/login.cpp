@@ -1,4 +1,4 @@
-#include "login.h"
+#include "app/login.h"
 
 namespace app {
 

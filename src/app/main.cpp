@@ -1,5 +1,5 @@
-#include "session.h"
-#include "termination.h"
+#include "app/session.h"
+#include "app/termination.h"
 
 #include <shell/hints_dialog.h>
 #include <shell/paths.h>

@@ -1,11 +1,11 @@
-#include "session.h"
+#include "app/session.h"
 
-#include "login.h"
-#include "splash.h"
+#include "app/login.h"
+#include "app/splash.h"
 
-#include <mainwindow/MainDlg.h>
-#include <mainwindow/TrayForm.h>
-#include <mainwindow/Unit3.h>
+#include <mainwindow/owner_dialog.h>
+#include <mainwindow/tray_window.h>
+#include <mainwindow/main_window.h>
 #include <mainwindow/header_layout.h>
 #include <mainwindow/reminder.h>
 #include <platform/services.h>

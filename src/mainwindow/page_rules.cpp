@@ -2,7 +2,7 @@
 
 #include <dbase/date.h>
 #include <dbase/table.h>
-#include <editors/TextLines.h>
+#include <editors/text_lines.h>
 
 #include <QLocale>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "mainwindow/record_pane_rules.h"
 
-#include <editors/TextLines.h>
+#include <editors/text_lines.h>
 #include <shell/bytes.h>
 #include <store/copy_buffer.h>
 

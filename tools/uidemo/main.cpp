@@ -2,9 +2,9 @@
 // of the window to FILE and ends, which also works on the offscreen
 // platform. "--edit-menu" opens the edit menu at start, to look at it.
 
-#include "DemoWindow.h"
+#include "demo_window.h"
 
-#include "editors/EditMenu.h"
+#include "editors/edit_menu.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,15 +1,15 @@
-#include "session.h"
+#include "app/session.h"
 
-#include <mainwindow/Unit3.h>
+#include <mainwindow/main_window.h>
 #include <platform/fakes.h>
 #include <platform/services.h>
 #include <shell/user_options.h>
 
 #include <dbase/table.h>
 
-#include <mainwindow/MainDlg.h>
+#include <mainwindow/owner_dialog.h>
 #include <mainwindow/run_lock.h>
-#include <mainwindow/TrayForm.h>
+#include <mainwindow/tray_window.h>
 #include <shell/user_files.h>
 
 #include <QAction>

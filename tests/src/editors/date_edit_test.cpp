@@ -1,6 +1,6 @@
-#include "editors/CalPop.h"
-#include "editors/DateEdit.h"
-#include "editors/EditMenu.h"
+#include "editors/calendar_popup.h"
+#include "editors/date_edit.h"
+#include "editors/edit_menu.h"
 
 #include "dbase/date.h"
 #include "platform/fakes.h"

@@ -1,6 +1,6 @@
-#include "editors/BtnEd.h"
-#include "editors/EditMenu.h"
-#include "editors/TextLines.h"
+#include "editors/button_edit.h"
+#include "editors/edit_menu.h"
+#include "editors/text_lines.h"
 
 #include "platform/fakes.h"
 

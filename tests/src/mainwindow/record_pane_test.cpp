@@ -4,14 +4,14 @@
 
 #include "window_fixture.h"
 
-#include <mainwindow/BookView.h>
-#include <mainwindow/FBut.h>
-#include <mainwindow/PictureBox.h>
-#include <mainwindow/RecordPane.h>
+#include <mainwindow/book_view.h>
+#include <mainwindow/record_buttons.h>
+#include <mainwindow/picture_box.h>
+#include <mainwindow/record_pane.h>
 
 #include <dbase/date.h>
 #include <dbase/table.h>
-#include <editors/DateEdit.h>
+#include <editors/date_edit.h>
 #include <store/database.h>
 #include <store/record_values.h>
 

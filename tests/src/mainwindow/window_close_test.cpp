@@ -3,8 +3,8 @@
 
 #include "window_fixture.h"
 
-#include <mainwindow/ReminderDlg.h>
-#include <mainwindow/TrayForm.h>
+#include <mainwindow/reminder_dialog.h>
+#include <mainwindow/tray_window.h>
 
 #include <QAction>
 #include <QApplication>

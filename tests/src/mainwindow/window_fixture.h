@@ -1,7 +1,7 @@
 #pragma once
 // A main window over a fresh database in a temporary program directory.
 
-#include <mainwindow/Unit3.h>
+#include <mainwindow/main_window.h>
 #include <platform/fakes.h>
 #include <store/template_files.h>
 

@@ -3,9 +3,9 @@
 
 #include "window_fixture.h"
 
-#include <mainwindow/BookView.h>
-#include <mainwindow/FBut.h>
-#include <mainwindow/KavrelHeader.h>
+#include <mainwindow/book_view.h>
+#include <mainwindow/record_buttons.h>
+#include <mainwindow/column_header.h>
 
 #include <store/database.h>
 

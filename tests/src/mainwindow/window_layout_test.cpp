@@ -3,7 +3,7 @@
 
 #include "window_fixture.h"
 
-#include <mainwindow/FBut.h>
+#include <mainwindow/record_buttons.h>
 
 #include <QAction>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "editors/BtnEd.h"
-#include "editors/EditMenu.h"
+#include "editors/button_edit.h"
+#include "editors/edit_menu.h"
 
 #include "platform/fakes.h"
 

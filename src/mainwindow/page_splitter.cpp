@@ -1,4 +1,4 @@
-#include "mainwindow/SplitControl.h"
+#include "mainwindow/page_splitter.h"
 
 #include <QMouseEvent>
 #include <QRubberBand>

@@ -3,7 +3,7 @@
 // bar, the record button with its column cells and a bitmap button that
 // never takes the focus. They know nothing of databases.
 
-#include "mainwindow/LabelCells.h"
+#include "mainwindow/label_cells.h"
 
 #include <QAbstractButton>
 #include <QColor>

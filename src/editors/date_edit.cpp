@@ -1,8 +1,8 @@
-#include "editors/DateEdit.h"
+#include "editors/date_edit.h"
 
 #include "dbase/date.h"
-#include "editors/CalPop.h"
-#include "editors/EditMenu.h"
+#include "editors/calendar_popup.h"
+#include "editors/edit_menu.h"
 #include "editors/date_mask.h"
 #include "platform/services.h"
 

@@ -1,10 +1,10 @@
 // Changing the list's order from the main window: a click on a column's
 // caption, and the sort button's caption that names the order.
 
-#include "Unit3.h"
+#include "main_window.h"
 
-#include "mainwindow/BookView.h"
-#include "mainwindow/KavrelHeader.h"
+#include "mainwindow/book_view.h"
+#include "mainwindow/column_header.h"
 #include "mainwindow/column_sort.h"
 
 #include <QPushButton>

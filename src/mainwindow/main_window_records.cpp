@@ -1,11 +1,11 @@
 // The main window's record pane: loading, saving and leaving the record,
 // new records and templates, undo, delete, copy and paste, the menus of the
 // record buttons and of the pane, fonts and date formats of the fields.
-#include "mainwindow/Unit3.h"
-#include "mainwindow/BookView.h"
-#include "mainwindow/FBut.h"
-#include "mainwindow/RecordPane.h"
-#include "mainwindow/Unit3Design.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/book_view.h"
+#include "mainwindow/record_buttons.h"
+#include "mainwindow/record_pane.h"
+#include "mainwindow/main_window_design.h"
 #include "mainwindow/header_layout.h"
 #include "mainwindow/menu_text.h"
 #include "mainwindow/page_rules.h"
@@ -13,8 +13,8 @@
 #include <dbase/date.h>
 #include <dbase/errors.h>
 #include <dbase/table.h>
-#include <editors/DateEdit.h>
-#include <editors/EditMenu.h>
+#include <editors/date_edit.h>
+#include <editors/edit_menu.h>
 #include <platform/services.h>
 #include <store/delete_dialog.h>
 #include <store/record_access.h>

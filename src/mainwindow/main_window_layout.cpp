@@ -1,12 +1,12 @@
 // The main window's geometry: LayoutWindow and its parts, the placement.
-#include "mainwindow/Unit3.h"
-#include "mainwindow/BookView.h"
-#include "mainwindow/KavrelHeader.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/book_view.h"
+#include "mainwindow/column_header.h"
 
-#include "mainwindow/FBut.h"
-#include "mainwindow/RecordPane.h"
-#include "mainwindow/SplitControl.h"
-#include "mainwindow/Unit3Design.h"
+#include "mainwindow/record_buttons.h"
+#include "mainwindow/record_pane.h"
+#include "mainwindow/page_splitter.h"
+#include "mainwindow/main_window_design.h"
 #include "mainwindow/layout_rules.h"
 
 

@@ -1,13 +1,13 @@
-#include "mainwindow/RecordPane.h"
+#include "mainwindow/record_pane.h"
 
-#include "mainwindow/PictureBox.h"
+#include "mainwindow/picture_box.h"
 #include "mainwindow/header_layout.h"
 #include "mainwindow/record_pane_rules.h"
 
-#include <editors/BtnEd.h>
-#include <editors/DateEdit.h>
-#include <editors/OneLine.h>
-#include <editors/TextLines.h>
+#include <editors/button_edit.h>
+#include <editors/date_edit.h>
+#include <editors/one_line.h>
+#include <editors/text_lines.h>
 #include <platform/services.h>
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "editors/TextLines.h"
+#include "editors/text_lines.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

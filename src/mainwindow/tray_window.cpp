@@ -1,6 +1,6 @@
-#include "mainwindow/TrayForm.h"
+#include "mainwindow/tray_window.h"
 
-#include "mainwindow/Unit3.h"
+#include "mainwindow/main_window.h"
 
 #include <QMenu>
 #include <QStyle>

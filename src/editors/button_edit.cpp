@@ -1,6 +1,6 @@
-#include "editors/BtnEd.h"
+#include "editors/button_edit.h"
 
-#include "editors/OneLine.h"
+#include "editors/one_line.h"
 #include "platform/services.h"
 
 #include <QApplication>

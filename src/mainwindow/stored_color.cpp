@@ -1,4 +1,4 @@
-#include "mainwindow/WinColor.h"
+#include "mainwindow/stored_color.h"
 
 namespace mainwindow {
 

@@ -1,4 +1,4 @@
-#include "mainwindow/ReminderDlg.h"
+#include "mainwindow/reminder_dialog.h"
 
 #include <platform/services.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/PictureBox.h"
+#include "mainwindow/picture_box.h"
 
 #include <platform/services.h>
 

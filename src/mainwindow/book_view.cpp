@@ -1,6 +1,6 @@
-#include "mainwindow/BookView.h"
+#include "mainwindow/book_view.h"
 
-#include "mainwindow/FBut.h"
+#include "mainwindow/record_buttons.h"
 
 #include <dbase/table.h>
 #include <platform/services.h>

@@ -1,13 +1,13 @@
 // The main window: creation, the database view, keys, commands, closing.
-#include "mainwindow/Unit3.h"
-#include "mainwindow/BookView.h"
-#include "mainwindow/KavrelHeader.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/book_view.h"
+#include "mainwindow/column_header.h"
 
-#include "mainwindow/FBut.h"
-#include "mainwindow/RecordPane.h"
-#include "mainwindow/ReminderDlg.h"
-#include "mainwindow/SplitControl.h"
-#include "mainwindow/Unit3Design.h"
+#include "mainwindow/record_buttons.h"
+#include "mainwindow/record_pane.h"
+#include "mainwindow/reminder_dialog.h"
+#include "mainwindow/page_splitter.h"
+#include "mainwindow/main_window_design.h"
 #include "mainwindow/layout_rules.h"
 #include "mainwindow/reminder.h"
 

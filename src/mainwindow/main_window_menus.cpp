@@ -1,13 +1,13 @@
 // The main window's blocks, menus and speed bars.
-#include "mainwindow/Unit3.h"
-#include "mainwindow/BookView.h"
-#include "mainwindow/KavrelHeader.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/book_view.h"
+#include "mainwindow/column_header.h"
 
-#include "mainwindow/FBut.h"
-#include "mainwindow/Unit3Design.h"
+#include "mainwindow/record_buttons.h"
+#include "mainwindow/main_window_design.h"
 #include "mainwindow/layout_rules.h"
 
-#include <editors/BtnEd.h>
+#include <editors/button_edit.h>
 #include <platform/services.h>
 
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "mainwindow/LabelCells.h"
-#include "mainwindow/WinColor.h"
+#include "mainwindow/label_cells.h"
+#include "mainwindow/stored_color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/MainDlg.h"
+#include "mainwindow/owner_dialog.h"
 
 #include <platform/services.h>
 #include <shell/user_files.h>

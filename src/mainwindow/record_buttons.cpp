@@ -1,4 +1,4 @@
-#include "mainwindow/FBut.h"
+#include "mainwindow/record_buttons.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

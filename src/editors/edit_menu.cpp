@@ -1,8 +1,8 @@
-#include "editors/EditMenu.h"
+#include "editors/edit_menu.h"
 
-#include "editors/BtnEd.h"
-#include "editors/OneLine.h"
-#include "editors/TextLines.h"
+#include "editors/button_edit.h"
+#include "editors/one_line.h"
+#include "editors/text_lines.h"
 #include "platform/services.h"
 
 #include <QClipboard>

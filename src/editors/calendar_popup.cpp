@@ -1,7 +1,7 @@
-#include "editors/CalPop.h"
+#include "editors/calendar_popup.h"
 
 #include "dbase/date.h"
-#include "editors/DateEdit.h"
+#include "editors/date_edit.h"
 #include "editors/date_mask.h"
 #include "platform/services.h"
 

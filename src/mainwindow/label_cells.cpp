@@ -1,4 +1,4 @@
-#include "mainwindow/LabelCells.h"
+#include "mainwindow/label_cells.h"
 
 #include <algorithm>
 

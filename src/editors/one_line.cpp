@@ -1,4 +1,4 @@
-#include "editors/OneLine.h"
+#include "editors/one_line.h"
 
 namespace editors {
 

@@ -1,4 +1,4 @@
-#include "mainwindow/KavrelHeader.h"
+#include "mainwindow/column_header.h"
 
 #include "mainwindow/menu_text.h"
 

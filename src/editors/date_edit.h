@@ -3,7 +3,7 @@
 // full shape of its date pattern ("__/__/____" while blank), with a
 // calendar on its button and its own right-click menu for the pattern.
 
-#include "editors/BtnEd.h"
+#include "editors/button_edit.h"
 
 #include <QMenu>
 #include <functional>

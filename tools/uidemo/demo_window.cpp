@@ -1,9 +1,9 @@
-#include "DemoWindow.h"
+#include "demo_window.h"
 
-#include "editors/BtnEd.h"
-#include "editors/EditMenu.h"
-#include "mainwindow/FBut.h"
-#include "mainwindow/WinColor.h"
+#include "editors/button_edit.h"
+#include "editors/edit_menu.h"
+#include "mainwindow/record_buttons.h"
+#include "mainwindow/stored_color.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
