@@ -5,13 +5,27 @@
 set -euo pipefail
 
 packages=(
+  # building
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-websockets-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins libgl-dev
+  libxcb1-dev
   libgtest-dev libgmock-dev
+  # the same text metrics on every machine
   fonts-dejavu-core fonts-liberation
-  python3-dbfread sqlite3 libsqlite3-dev
-  xvfb xauth imagemagick poppler-utils
+  # independent readers and peers the tests check our files with
+  python3-dbfread
+  python3-dbf
+  sqlite3 libsqlite3-dev
+  poppler-utils
+  buku
+  chromium
+  firefox-esr
+  desktop-file-utils
+  appstream
+  # a real X server, screenshots and a keyboard for the program under test
+  xvfb xauth imagemagick
+  xdotool
 )
 
 missing=()
