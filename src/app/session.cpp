@@ -50,6 +50,8 @@ Session::~Session()
 bool Session::start()
 {
     QDir().mkpath(programDir_);
+    // Before anything can show a message: every message lands in the log.
+    log_.emplace(programDir_);
     askForFileHandles();
     QApplication::setApplicationName(QStringLiteral("Kavrel Netkessel"));
     // Closing the main window hides it; only Exit ends the program.

@@ -2,6 +2,7 @@
 // One run of the program: the start-up in its fixed order, Exit, and the
 // writes on the way out.
 
+#include <shell/file_log.h>
 #include <shell/paths.h>
 #include <shell/system_options.h>
 #include <shell/template_list.h>
@@ -55,6 +56,8 @@ private:
     void writeMainWindowSettings();
 
     QString programDir_;
+    // "netkessel.log", from the start to the very end of the run.
+    std::optional<shell::InstalledFileLog> log_;
     ShowTips showTips_;
     std::optional<bool> trayAvailable_;
     std::optional<shell::Directories> directories_;

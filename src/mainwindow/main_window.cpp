@@ -11,6 +11,7 @@
 #include "mainwindow/layout_rules.h"
 #include "mainwindow/reminder.h"
 
+#include <platform/log.h>
 #include <platform/services.h>
 #include <shell/hints_dialog.h>
 
@@ -434,9 +435,11 @@ void TForm3::runReminder()
     if (reminderPresenter_) {
         answer = reminderPresenter_(this, options_.maintenanceReminders, maintenanceAvailable);
     } else {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            platform::logLine(QStringLiteral("Refused the maintenance reminder on the offscreen platform"));
             qFatal("The maintenance reminder was opened on the offscreen platform, where nobody can answer it; "
                    "give the window a reminder presenter in the test.");
+        }
         TReminderDlg dialog(!options_.maintenanceReminders, maintenanceAvailable, this);
         dialog.exec();
         answer = {dialog.remindersOn(), dialog.maintenanceRequested()};

@@ -16,6 +16,13 @@ void logLine(const QString& line)
         currentSink->append(line);
 }
 
+QString oneLogLine(const QString& text)
+{
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return flat;
+}
+
 void logError(const QString& what) { logLine(QStringLiteral("Error: ") + what); }
 
 } // namespace platform

@@ -51,8 +51,7 @@ QString displayText(const QString& text)
 MessageAnswer MessageBoxService::show(const Message& message, QWidget* parent)
 {
     // One log line per box: the text on one line, so "\r" stays visible.
-    QString flat = message.text;
-    flat.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    const QString flat = oneLogLine(message.text);
     const MessageAnswer answer = present(message, parent);
     logLine(QStringLiteral("Message (%1): %2 -> %3").arg(kindName(message.kind), flat, answerName(answer)));
     return answer;

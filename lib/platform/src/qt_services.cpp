@@ -1,6 +1,7 @@
 #include "platform/qt_services.h"
 
 #include "platform/help_window.h"
+#include "platform/log.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -23,12 +24,15 @@ namespace {
 
 bool realDialogsAllowedOffscreen = false;
 
-// Called before every modal dialog of these services.
-void refuseUnansweredDialog(const char* what)
+// Called before every modal dialog of these services. What the dialog
+// would have said goes into the log first: the program stops here.
+void refuseUnansweredDialog(const char* what, const QString& content = {})
 {
-    if (!realDialogsAllowedOffscreen && QGuiApplication::platformName() == QLatin1String("offscreen"))
-        qFatal("A real %s was opened on the offscreen platform, where nobody can answer it; "
-               "install platform::FakeServices in the test.", what);
+    if (realDialogsAllowedOffscreen || QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    logLine(QStringLiteral("Refused a %1 on the offscreen platform: %2").arg(QLatin1String(what), oneLogLine(content)));
+    qFatal("A real %s was opened on the offscreen platform, where nobody can answer it; "
+           "install platform::FakeServices in the test.", what);
 }
 
 QStyle::StandardPixmap iconFor(MessageKind kind)
@@ -83,7 +87,7 @@ void useStartFolder(QFileDialog& dialog, const FileRequest& request)
 
 std::optional<QString> runFileDialog(QFileDialog& dialog)
 {
-    refuseUnansweredDialog("file dialog");
+    refuseUnansweredDialog("file dialog", dialog.windowTitle());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -142,7 +146,7 @@ std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* par
 
 MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
 {
-    refuseUnansweredDialog("message box");
+    refuseUnansweredDialog("message box", message.text);
     const auto dialog = buildMessageDialog(message, parent);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (message.buttons == MessageButtons::YesNo)
@@ -152,7 +156,7 @@ MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
 
 std::optional<QString> QtInputBox::ask(const InputRequest& request, QWidget* parent)
 {
-    refuseUnansweredDialog("input box");
+    refuseUnansweredDialog("input box", request.prompt);
     QDialog dialog(parent);
     dialog.setWindowTitle(request.caption);
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,6 +58,12 @@ protected:
     {
         QTest::mouseClick(session.mainWindow()->findChild<QPushButton*>("B_Exit"), Qt::LeftButton);
         session.finish();
+    }
+
+    QString readLog() const
+    {
+        QFile file(home.path() + "/netkessel.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     QTemporaryDir home;
@@ -344,6 +351,26 @@ TEST_F(ProgramTest, KilledRunLeavesTheRunningMarkAndTheNextStartWarns)
     clickExit(*startSession());
     EXPECT_EQ(fake.messages.shown.size(), 1u);
     EXPECT_EQ(fake.messages.shown.at(0).helpTopic, 123);
+    // The warning is in the log, with the time it was shown.
+    const QString log = readLog();
+    const QRegularExpression warning(QStringLiteral(
+        "(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d Message \\(warning\\): Kavrel Netkessel was not Closed normally!"));
+    EXPECT_TRUE(warning.match(log).hasMatch()) << log.toStdString();
+}
+
+TEST_F(ProgramTest, AMessageNobodyCanAnswerIsLoggedBeforeTheProgramStops)
+{
+    QProcess program;
+    startProgram(program);
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    // Offscreen, the crash warning of the next start cannot be answered.
+    program.start(NK_NETKESSEL);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(readLog().contains("Refused a message box on the offscreen platform: Kavrel Netkessel was not Closed "
+                                   "normally!\\rIt is STRONGLY"))
+        << readLog().toStdString();
 }
 
 } // namespace

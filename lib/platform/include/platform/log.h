@@ -20,6 +20,8 @@ void setLogSink(LogSink* sink);
 LogSink* logSink();
 
 void logLine(const QString& line);
+// A text for a log line: its line breaks shown as "\r" and "\n".
+QString oneLogLine(const QString& text);
 void logError(const QString& what);
 
 } // namespace platform
