@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "store/record_numbers.h"
 #include "store/table_access.h"
 #include "store/template_files.h"
 
@@ -7,22 +8,10 @@
 #include <platform/services.h>
 
 #include <QFileInfo>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace store {
 namespace {
-
-// Catalog columns.
-constexpr int CatalogFileColumn = 0;
-constexpr int CatalogNameColumn = 1;
-constexpr int CatalogCounterColumn = 3;
-
-// Another user holds the catalog entry only for the moment of one
-// increment; waiting this long for it means something is wrong.
-constexpr auto CounterLockPatience = std::chrono::seconds(10);
-constexpr auto CounterLockPause = std::chrono::milliseconds(1);
 
 std::string templatePath(const QString& programDir, const char* name)
 {
@@ -74,6 +63,7 @@ bool Database::open()
         platform::messages().error(QLatin1String(CatalogOpenFailedText), messageParent_);
         return false;
     }
+    raiseRecordCounter();
     // Only the first opening is quiet about a sort it could not apply.
     sortIndex_.setStartingUp(false);
     return true;
@@ -271,12 +261,7 @@ void Database::installHandlers(dbase::Table& table)
     table.setBeforePost([this](dbase::Table& posted) { posted.setString(FilterMarkColumn, mark_(posted)); });
 }
 
-bool Database::findCatalogEntry()
-{
-    const std::string key =
-        catalogTable_.keyFor({{CatalogFileColumn, location_.fileName.toStdString()}});
-    return catalogTable_.findKey(key);
-}
+bool Database::findCatalogEntry() { return store::findCatalogEntry(catalogTable_, location_.fileName.toStdString()); }
 
 bool Database::ensureCatalogEntry()
 {
@@ -305,33 +290,27 @@ bool Database::ensureCatalogEntry()
     }
 }
 
+// Records appended by other tools may lie above the counter. A counter
+// that cannot be written now (a read-only catalog, an entry held by
+// another user) is raised again before each number is handed out.
+void Database::raiseRecordCounter()
+{
+    try {
+        if (findCatalogEntry())
+            reserveRecordNumbers(catalogTable_, dataPath(), 0);
+    } catch (const dbase::Error&) {
+        if (catalogTable_.state() != dbase::EditState::Browse)
+            catalogTable_.cancel();
+    }
+}
+
 void Database::takeRecordNumber(dbase::Table& inserted)
 {
     if (!findCatalogEntry() && !(ensureCatalogEntry() && findCatalogEntry()))
         throw dbase::UsageError("The catalog has no entry for " + location_.fileName.toStdString());
-    const auto giveUp = std::chrono::steady_clock::now() + CounterLockPatience;
-    for (;;) {
-        try {
-            catalogTable_.edit(); // takes the entry's lock and re-reads it
-            break;
-        } catch (const dbase::RecordLocked&) {
-            if (std::chrono::steady_clock::now() > giveUp)
-                throw;
-            std::this_thread::sleep_for(CounterLockPause);
-        }
-    }
-    double counter = 0;
-    try {
-        counter = catalogTable_.asNumber(CatalogCounterColumn) + 1;
-        catalogTable_.setNumber(CatalogCounterColumn, counter);
-        catalogTable_.post();
-        catalogTable_.flush();
-    } catch (...) {
-        catalogTable_.cancel();
-        throw;
-    }
+    const double number = reserveRecordNumbers(catalogTable_, dataPath());
     if (inserted.asString(RecordNumberColumn).empty())
-        inserted.setNumber(RecordNumberColumn, counter);
+        inserted.setNumber(RecordNumberColumn, number);
 }
 
 bool Database::openRecordTable()

@@ -73,7 +73,8 @@ public:
 
     // After-insert handler: takes the next record number from the data
     // file's catalog entry (under its record lock, re-read first, so two
-    // users never get the same one) and stores it in an empty column 0.
+    // users never get the same one; above every number in the table) and
+    // stores it in an empty column 0.
     void takeRecordNumber(dbase::Table& inserted);
 
     // Where the files of a damaged data file were moved ("" when none were).
@@ -88,6 +89,7 @@ private:
     bool onlyTheIndexWasDamaged();
     bool ensureCatalogEntry();
     bool findCatalogEntry();
+    void raiseRecordCounter();
     void installHandlers(dbase::Table& table);
     void learnLayout();
     void applySavedSort();

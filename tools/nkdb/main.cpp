@@ -3,13 +3,18 @@
 #include "bench.h"
 #include "record_generator.h"
 
+#include "store/record_layout.h"
+#include "store/record_numbers.h"
+
 #include <dbase/errors.h>
 #include <dbase/table.h>
 #include <dbase/template_tables.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -193,25 +198,49 @@ int cmdCreate(const Args& args)
     return kOk;
 }
 
-double largestRecno(Table& table, int field)
-{
-    double largest = 0;
-    for (table.first(); !table.eof(); table.next())
-        largest = std::max(largest, table.asNumber(field));
-    return largest;
-}
+// Record numbers for records this tool appends: taken from the counter of
+// the catalog beside the table (which then counts them, so the program
+// never hands them out again), else above the largest in the table.
+class RecordNumbers {
+public:
+    explicit RecordNumbers(const Table& table)
+        : path_(table.path()), numbered_(table.fieldIndex("RECNO") == store::RecordNumberColumn)
+    {
+    }
+    // Whether the table has the record layout's number column.
+    bool numbered() const { return numbered_; }
+    // The first of count numbers now reserved.
+    double reserve(std::uint32_t count)
+    {
+        if (!numbered_)
+            return 0;
+        const std::string catalogPath = store::catalogBeside(path_);
+        if (!catalogPath.empty()) {
+            Table catalog;
+            catalog.open(catalogPath);
+            if (store::findCatalogEntry(catalog, std::filesystem::path(path_).filename().string()))
+                return store::reserveRecordNumbers(catalog, path_, count);
+        }
+        return store::largestRecordNumber(path_) + 1;
+    }
+
+private:
+    std::string path_;
+    bool numbered_;
+};
 
 int cmdFill(const Args& args)
 {
     Table table;
     table.open(args.at(0));
     const long long count = toNumber(args.at(1), "count");
+    if (count < 0 || count > 0xFFFFFFFFLL)
+        throw UsageFault("count out of range: " + args.at(1));
     const std::uint64_t seed = args.has("--seed")
         ? std::uint64_t(toNumber(args.option("--seed"), "seed"))
         : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     nkdb::RecordGenerator generator(seed);
-    const int recnoField = table.fieldIndex("RECNO");
-    double recno = recnoField >= 0 ? largestRecno(table, recnoField) : 0;
+    double recno = RecordNumbers(table).reserve(std::uint32_t(count)) - 1;
     // Batches of a thousand: fast, yet other writers get their turn.
     constexpr long long kBatch = 1000;
     for (long long done = 0; done < count;) {
@@ -452,15 +481,39 @@ int cmdLoad(const Args& args)
     std::vector<int> fields;
     for (const std::string& name : splitTabs(line))
         fields.push_back(fieldOf(table, name));
-    Table::Batch batch(table);
-    while (std::getline(in, line)) {
-        const std::vector<std::string> values = splitTabs(line);
-        table.append();
-        for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i)
-            table.setString(fields[i], unescapeValue(values[i]));
-        table.post();
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(in, line))
+        rows.push_back(splitTabs(line));
+
+    // Rows without a record number get one; rows that bring theirs keep it
+    // and the catalog's counter is raised above it afterwards.
+    RecordNumbers numbers(table);
+    const auto numberColumn = std::find(fields.begin(), fields.end(), store::RecordNumberColumn);
+    const auto bringsNumber = [&](const std::vector<std::string>& row) {
+        const auto at = std::size_t(numberColumn - fields.begin());
+        return numberColumn != fields.end() && at < row.size() && !unescapeValue(row[at]).empty();
+    };
+    double next = 0;
+    if (numbers.numbered())
+        next = numbers.reserve(std::uint32_t(std::count_if(rows.begin(), rows.end(), [&](const auto& row) {
+            return !bringsNumber(row);
+        })));
+    {
+        Table::Batch batch(table);
+        for (const std::vector<std::string>& values : rows) {
+            table.append();
+            if (numbers.numbered() && !bringsNumber(values))
+                table.setNumber(store::RecordNumberColumn, next++);
+            for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+                if (!(fields[i] == store::RecordNumberColumn && values[i].empty()))
+                    table.setString(fields[i], unescapeValue(values[i]));
+            }
+            table.post();
+        }
+        batch.commit();
     }
-    batch.commit();
+    if (numbers.numbered())
+        numbers.reserve(0);
     return kOk;
 }
 
@@ -588,7 +641,7 @@ const std::vector<Command>& commands()
     static const std::vector<Command> list = {
         {"create-templates", "DIR", "write the empty template tables data.dbf, master.dbf, list.dbf", cmdCreateTemplates},
         {"create", "TABLE [NAME:TYPE[:LEN[:DEC]] ...]", "create an empty table (default: the record layout)", cmdCreate},
-        {"fill", "TABLE N [--seed S]", "append N realistic random records, RECNO numbered on", cmdFill},
+        {"fill", "TABLE N [--seed S]", "append N realistic random records, numbered above the catalog's counter and the table's records", cmdFill},
         {"dump", "TABLE", "one line per record: record number, tab, the fields (escaped; pictures in hex)", cmdDump},
         {"count", "TABLE [--tag NAME [--range LOW HIGH]]", "number of records (in the tag's range)", cmdCount},
         {"list", "TABLE --tag NAME [--range LOW HIGH] [--from N] [--count K]",
@@ -605,7 +658,7 @@ const std::vector<Command>& commands()
         {"get", "TABLE RECNO FIELD", "print one field of a record (RECNO is the physical record number)", cmdGet},
         {"set", "TABLE RECNO FIELD=VALUE ...", "change fields of a record (fails while it is locked)", cmdSet},
         {"delete", "TABLE RECNO", "delete a record", cmdDelete},
-        {"load", "TABLE [FILE]", "append records from tab-separated lines (first line: field names; - or none: stdin)", cmdLoad},
+        {"load", "TABLE [FILE]", "append records from tab-separated lines (first line: field names; - or none: stdin); records without RECNO are numbered as fill does", cmdLoad},
         {"update", "TABLE [FILE]", "edit records from lines RECNO<tab>FIELD=VALUE<tab>...", cmdUpdate},
         {"put-blob", "TABLE RECNO FIELD FILE", "store a file's bytes in a memo or picture field", cmdPutBlob},
         {"get-blob", "TABLE RECNO FIELD FILE", "write a memo or picture field's bytes to a file", cmdGetBlob},

@@ -2,6 +2,7 @@
 #include "store/database.h"
 #include "store/record_access.h"
 #include "store/record_layout.h"
+#include "store/record_numbers.h"
 #include "store/record_values.h"
 #include "store/table_access.h"
 #include "store/template_files.h"
@@ -166,6 +167,44 @@ TEST_F(StoreTest, CounterFollowsTheDataFilesOwnEntry)
     addRecords(first, {"c"});
     EXPECT_EQ(catalogCounter(first), 2.0);
     EXPECT_EQ(catalogCounter(second), 3.0);
+}
+
+TEST_F(StoreTest, NumbersStayAboveRecordsOtherToolsAppended)
+{
+    // Another tool appends records behind the catalog's back (its counter
+    // stays 1), not in the order of their numbers.
+    {
+        Database created(location());
+        ASSERT_TRUE(created.open());
+    }
+    const auto appendElsewhere = [&](std::initializer_list<double> numbers) {
+        dbase::Table tool;
+        tool.open(dataFile().toStdString());
+        for (const double number : numbers) {
+            tool.append();
+            tool.setNumber(store::RecordNumberColumn, number);
+            tool.post();
+        }
+    };
+    appendElsewhere({1, 40, 7});
+
+    Database database(location());
+    ASSERT_TRUE(database.open());
+    EXPECT_EQ(catalogCounter(database), 40.0) << "raised on opening";
+    addRecords(database, {"typed"});
+    database.listTable().setIndex("IDX0");
+    database.listTable().last();
+    EXPECT_EQ(database.listTable().asNumber(store::RecordNumberColumn), 41.0);
+
+    // While the database is open: raised again before each number.
+    appendElsewhere({500});
+    ASSERT_TRUE(database.openRecordTable());
+    database.recordTable().append();
+    database.recordTable().post();
+    database.recordTable().last();
+    EXPECT_EQ(database.recordTable().asNumber(store::RecordNumberColumn), 501.0);
+    EXPECT_EQ(catalogCounter(database), 501.0);
+    EXPECT_EQ(store::largestRecordNumber(dataFile().toStdString()), 501.0);
 }
 
 TEST_F(StoreTest, GoToPositionCountsInTheCurrentOrder)

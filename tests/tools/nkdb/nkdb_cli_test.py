@@ -110,6 +110,26 @@ class NkdbTest(unittest.TestCase):
         nkdb("fill", self.data, 1)
         self.assertEqual(int(dump(self.data)[-1][1]), 1001)
 
+    def test_records_appended_here_are_numbered_by_the_catalog_beside_the_table(self):
+        catalog = os.path.join(self.root, "master.dbf")
+        entries = os.path.join(self.root, "entries.txt")
+        with open(entries, "w") as f:
+            f.write("FILENAME\tDBNAME\tCOUNTER\nother.dbf\tOther\t90\nDATA.DBF\tMine\t7\n")
+        nkdb("load", catalog, entries)
+        nkdb("fill", self.data, 5, "--seed", 5)
+        rows = os.path.join(self.root, "rows.txt")
+        with open(rows, "w") as f:
+            f.write("TITLE\tRECNO\nno number\t\nbrings 50\t50\nno number either\n")
+        nkdb("load", self.data, rows)
+        numbers = [int(r["RECNO"]) for r in dbfread.DBF(self.data, encoding="utf-8")]
+        self.assertEqual(numbers, [8, 9, 10, 11, 12, 13, 50, 14])
+        counters = {r["FILENAME"]: int(r["COUNTER"]) for r in dbfread.DBF(catalog, encoding="utf-8")}
+        self.assertEqual(counters, {"other.dbf": 90, "DATA.DBF": 50})
+        # A table without a catalog entry numbers on from its largest record.
+        os.remove(catalog)
+        nkdb("fill", self.data, 1)
+        self.assertEqual(int(dump(self.data)[-1][1]), 51)
+
     def test_pictures_and_memos_come_back_unchanged(self):
         nkdb("fill", self.data, 5, "--seed", 1)
         picture = bytes(random.Random(3).randrange(256) for _ in range(5000)) + b"\x1a\x00\x1f"

@@ -1,0 +1,42 @@
+#pragma once
+// Record numbers (column 0) are unique within a database and never reused.
+// The catalog entry of the data file counts the numbers handed out; records
+// that other tools appended (a fill, a load, a restore, another dBase
+// program) may lie above that counter, so every number handed out is above
+// both the counter and the largest number in the table. Knows only the
+// engine: the program, the import and the command-line tool number records
+// through these functions alike.
+
+#include <cstdint>
+#include <string>
+
+namespace dbase {
+class Table;
+}
+
+namespace store {
+
+// The largest record number in the table at dataPath: the last key of its
+// entry-order tag and the last record of the file (a tool that left the
+// index behind appends there), so a few page reads; a scan only when the
+// table has no such tag. 0 for an empty table. Opens a handle of its own:
+// not while a Batch on the same table holds its index.
+double largestRecordNumber(const std::string& dataPath);
+
+// Puts the catalog on the entry of the data file named fileName (its name
+// without directory, compared ignoring case). False when there is none.
+bool findCatalogEntry(dbase::Table& catalog, const std::string& fileName);
+
+// On the catalog's current entry, under its record lock (waiting a few
+// seconds while another user takes a number): counter := the larger of the
+// counter and the largest record number in the table at dataPath, + count.
+// Returns the first of the count numbers now the caller's; count 0 only
+// raises the counter. Throws dbase::Error (RecordLocked when the entry
+// stays locked).
+double reserveRecordNumbers(dbase::Table& catalog, const std::string& dataPath, std::uint32_t count = 1);
+
+// The catalog "master.dbf" in the data file's directory, found ignoring
+// case; "" when there is none.
+std::string catalogBeside(const std::string& dataPath);
+
+} // namespace store
