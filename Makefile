@@ -4,8 +4,9 @@ ASAN_DIR    ?= build/asan
 BUILD_TYPE  ?= Release
 JOBS        ?= $(shell nproc)
 CTEST_JOBS  ?= $(JOBS)
+PREFIX      ?= /usr/local
 
-.PHONY: all setup configure build run test test-main test-asan bench clean
+.PHONY: all setup configure build run test test-main test-asan install package bench clean
 
 all: build
 
@@ -25,6 +26,15 @@ test: test-main test-asan
 
 test-main: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(CTEST_JOBS) --timeout 300
+
+# The programs, desktop entry, icon and AppStream metainfo under $(PREFIX);
+# DESTDIR stages them elsewhere, as packagers do.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# A Debian package in $(BUILD_DIR): apt install ./$(BUILD_DIR)/netkessel_*.deb
+package: build
+	cd $(BUILD_DIR) && cpack
 
 # The tests that feed damaged files to the readers, again under the sanitizers.
 test-asan: setup

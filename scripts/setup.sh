@@ -11,6 +11,9 @@ packages=(
   libqt6svg6 qt6-qpa-plugins libgl-dev
   libxcb1-dev
   libgtest-dev libgmock-dev
+  # make package: dependencies from the libraries linked, found with file
+  dpkg-dev
+  file
   # the same text metrics on every machine
   fonts-dejavu-core fonts-liberation
   # independent readers and peers the tests check our files with

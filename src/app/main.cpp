@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/session.h"
 #include "app/termination.h"
 
@@ -8,7 +9,11 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto answered = app::answerHelpOrVersion(argc, argv))
+        return *answered;
     QApplication application(argc, argv);
+    if (const auto rejected = app::rejectUnknownOption(QApplication::arguments()))
+        return *rejected;
     app::Session session(shell::programDirectoryFromEnvironment(), [](QWidget* parent, const QString& hintsPath) {
         shell::THintsDlg tips(hintsPath, true, parent);
         tips.exec();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QIcon>
 #include <sys/resource.h>
 
 namespace app {
@@ -54,6 +55,10 @@ bool Session::start()
     log_.emplace(programDir_);
     askForFileHandles();
     QApplication::setApplicationName(QStringLiteral("Kavrel Netkessel"));
+    QApplication::setApplicationVersion(QStringLiteral(NK_VERSION));
+    // The window, the tray and the desktop's launcher show the same icon.
+    QApplication::setDesktopFileName(QStringLiteral("netkessel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/netkessel.svg")));
     // Closing the main window hides it; only Exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

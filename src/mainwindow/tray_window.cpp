@@ -2,8 +2,8 @@
 
 #include "mainwindow/main_window.h"
 
+#include <QApplication>
 #include <QMenu>
-#include <QStyle>
 #include <QSystemTrayIcon>
 
 TTrayForm::TTrayForm(bool startHidden, QWidget* parent)
@@ -37,7 +37,7 @@ TTrayForm::TTrayForm(bool startHidden, bool hasTray, QWidget* parent)
 
     if (!hasTray)
         return;
-    icon_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveNetIcon), this);
+    icon_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
     icon_->setObjectName(QStringLiteral("TrayIcon1"));
     icon_->setToolTip(QStringLiteral("Netkessel"));
     icon_->setContextMenu(PopupMenu1);
