@@ -13,7 +13,7 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 SKIP = 77
-METAINFO = "org.netkessel.Netkessel.metainfo.xml"
+METAINFO = "org.netkessel.netkessel.metainfo.xml"
 INSTALLED = [
     "usr/bin/netkessel",
     "usr/bin/nkdb",
