@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
         return tips.displayTipsOnStartup();
     });
     // Before start-up, so a signal during it still ends the run normally.
-    app::handleTerminationSignals([&session] { session.exit(); });
+    app::handleTerminationSignals([&session] { session.requestEnd(); });
     if (!session.start() || session.exited()) {
         session.finish();
         return 0;

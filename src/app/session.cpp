@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/end_request.h"
 #include "app/login.h"
 #include "app/splash.h"
 
@@ -38,7 +39,8 @@ QString homeFile(const shell::Directories& dirs, const char* name) { return shel
 } // namespace
 
 Session::Session(QString programDir, ShowTips showTips, std::optional<bool> trayAvailable)
-    : programDir_(std::move(programDir)), showTips_(std::move(showTips)), trayAvailable_(trayAvailable)
+    : programDir_(std::move(programDir)), showTips_(std::move(showTips)), trayAvailable_(trayAvailable),
+      endRequest_(new EndRequest([this] { exit(); }, this))
 {
 }
 
@@ -114,15 +116,22 @@ bool Session::start()
     if (const auto placement = shell::readWindowPlacement(homeFile(*directories_, shell::windowFileName)))
         mainWindow_->applyPlacement(*placement);
     connect(mainWindow_.get(), &TForm3::exitRequested, this, &Session::exit);
-    connect(tray_.get(), &TTrayForm::terminateRequested, this, &Session::exit);
+    // "Terminate Netkessel" is Exit, record save and all.
+    connect(tray_.get(), &TTrayForm::terminateRequested, mainWindow_.get(),
+            [window = mainWindow_.get()] { window->action("Exit1")->trigger(); });
     splash.close();
+    // An end asked for during the start-up is the end of the run.
+    if (endRequested()) {
+        exit();
+        return true;
+    }
 
     mainDlg_->activate(mainWindow_.get());
     // The end may have been asked for while the crash warning waited.
-    if (!exited_ && userOptions_.displayTips && showTips_) {
+    if (!exited_ && !endRequested() && userOptions_.displayTips && showTips_) {
         const bool displayTips =
             showTips_(mainWindow_.get(), shell::joinPath(programDir_, QLatin1String(shell::hintsFileName)));
-        if (!exited_)
+        if (!exited_ && !endRequested())
             userOptions_.displayTips = displayTips;
     }
     return true;
@@ -149,6 +158,9 @@ void Session::writeMainWindowSettings()
 {
     const shell::Directories& dirs = *directories_;
     shell::writeWindowPlacement(homeFile(dirs, shell::windowFileName), mainWindow_->placement());
+    // The database this run had open is the last used one.
+    userOptions_.lastDataFile = mainWindow_->database().location().fileName;
+    userOptions_.lastDatabaseDir = mainWindow_->database().location().databaseDir;
     mainWindow_->database().sortIndex().saveSort();
     if (tray_ && tray_->startHidden() != userOptions_.startsHidden())
         userOptions_.startHidden = tray_->startHidden() ? 6 : 0;
@@ -157,14 +169,21 @@ void Session::writeMainWindowSettings()
     headerTemplates_.saveIndex();
 }
 
+void Session::requestEnd() { endRequest_->request(); }
+
+bool Session::endRequested() const { return endRequest_->requested(); }
+
 void Session::exit()
 {
     if (exited_ || !started_)
         return;
     exited_ = true;
     if (mainWindow_) {
-        if (mainWindow_->databaseOpen())
+        if (mainWindow_->databaseOpen()) {
+            // Nothing typed is lost at any end; nobody is asked any more.
+            mainWindow_->LeaveRecordUnattended();
             writeMainWindowSettings();
+        }
         mainWindow_->hide();
         try {
             mainWindow_->database().recordTable().close();

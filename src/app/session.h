@@ -18,6 +18,9 @@
 
 class QWidget;
 class TForm3;
+namespace app {
+class EndRequest;
+}
 class TMainDlg;
 class TTrayForm;
 
@@ -38,9 +41,14 @@ public:
     // Everything up to the message loop. False when the program must end
     // at once (the login was refused or the database cannot be opened).
     bool start();
-    // Exit: the main window's writes, the tables closed, a normal end
-    // marked, then the message loop ends. Runs once; signals come here too.
+    // Exit: the record in the pane saved (asking nobody: Exit and the tray
+    // saved it already), the main window's writes, the tables closed, a
+    // normal end marked, then the message loop ends. Runs once.
     void exit();
+    // An end from outside (a termination signal): exit() runs from the
+    // event loop once no dialog waits for an answer.
+    void requestEnd();
+    bool endRequested() const;
     // After the message loop.
     void finish();
     // Exit already ran (a signal can arrive while a start-up dialog waits).
@@ -72,6 +80,7 @@ private:
     std::unique_ptr<TTrayForm> tray_;
     std::unique_ptr<TMainDlg> mainDlg_;
     std::unique_ptr<TForm3> mainWindow_;
+    EndRequest* endRequest_; // a child of the session
     bool started_ = false;
     bool exited_ = false;
 };

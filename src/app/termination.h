@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM and SIGINT (the desktop session ending, Ctrl+C) reach the event
-// loop as a call, so they end the program the way Exit does.
+// SIGTERM, SIGINT and SIGHUP (the desktop session ending, Ctrl+C, the
+// terminal closed or an ssh session dropped) reach the event loop as a
+// call, so they end the program the way Exit does.
 
 #include <functional>
 

@@ -72,8 +72,16 @@ TForm3::TForm3(Setup setup, QWidget* owner)
     ApplyFonts();
 
     qApp->installEventFilter(this);
+    // The desktop session ends: its answer is the save's, asked of the user
+    // where the session manager lets us, else saved as a signal saves.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!LeaveRecord())
+        if (!manager.allowsInteraction()) {
+            LeaveRecordUnattended();
+            return;
+        }
+        const bool saved = LeaveRecord();
+        manager.release();
+        if (!saved)
             manager.cancel();
     });
 }
@@ -399,12 +407,30 @@ void TForm3::B_AboutClick()
 void TForm3::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (shownBefore_)
+    // The window system's own (coming back from minimised) shows nothing new.
+    if (event->spontaneous())
         return;
+    if (shownBefore_) {
+        showRecordAfresh();
+        return;
+    }
     shownBefore_ = true;
     // "Hide On Startup" only makes sense where the tray can bring it back.
     if (hideOnFirstShow_ && hidesOnClose_)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+// While the window was hidden another user may have changed the pane's
+// record, and its lock went with the save at closing: the record is read
+// again and locked again, never written back as it was last read.
+void TForm3::showRecordAfresh()
+{
+    if (!bookView_ || !LeaveRecord())
+        return;
+    applyDateFormats();
+    database_->openRecordTable();
+    bookView_->forgetShownRecord();
+    bookView_->ShowRecordAt(0);
 }
 
 void TForm3::showFromTray()

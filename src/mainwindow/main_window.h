@@ -102,6 +102,10 @@ public:
     // closing); a new record is then shown as the record it became. False
     // when the user refused and the command must not run.
     bool LeaveRecord();
+    // LeaveRecord where nobody can be asked (the program is made to end):
+    // a date typed only in part goes back to its value before the edit, a
+    // record that cannot be written goes whole into the log; no message.
+    bool LeaveRecordUnattended();
     // Validates and writes the pane's record; false when the user chose to
     // stay on it.
     bool SaveRecord();
@@ -256,7 +260,8 @@ private:
     void setHints(int hide);
     void setDeleteMode(int mode);
 
-    // Closing
+    // Showing and closing
+    void showRecordAfresh();
     bool runCloseSequence();
     void runReminder();
 
@@ -310,6 +315,7 @@ private:
     mainwindow::TRecordPane* recordPane_ = nullptr;
     bool inUse_ = false;
     bool RecordSaved = false;
+    bool unattended_ = false; // saving where nobody can be asked
     std::unique_ptr<store::CopyBuffer> copyBuffer_;
     store::TRecordTemplateList templateNames_;
     std::vector<shell::DateFormat> dateFormats_;

@@ -3,6 +3,7 @@
 // record buttons and of the pane, fonts and date formats of the fields.
 #include "mainwindow/main_window.h"
 #include "mainwindow/book_view.h"
+#include "mainwindow/column_header.h"
 #include "mainwindow/record_buttons.h"
 #include "mainwindow/record_pane.h"
 #include "mainwindow/main_window_design.h"
@@ -15,6 +16,7 @@
 #include <dbase/table.h>
 #include <editors/date_edit.h>
 #include <editors/edit_menu.h>
+#include <platform/log.h>
 #include <platform/services.h>
 #include <store/delete_dialog.h>
 #include <store/record_access.h>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <utility>
 
 using namespace mainwindow;
 using namespace mainwindow::design;
@@ -265,7 +268,11 @@ bool TForm3::SaveRecord()
         RecordSaved = true;
         return true;
     }
-    if (!datesValid()) {
+    if (unattended_) {
+        for (const TRecordPane::DroppedDate& dropped : recordPane_->restorePartialDates())
+            platform::logError(pane::droppedDateLogText(recordPane_->label(dropped.field)->text(), dropped.text,
+                                                        recordPane_->values(database_->fieldKinds())));
+    } else if (!datesValid()) {
         RecordSaved = false;
         return false;
     }
@@ -287,7 +294,12 @@ bool TForm3::SaveRecord()
         } catch (const dbase::Error&) {
             written = false;
         }
-        if (!written) {
+        if (!written && unattended_) {
+            platform::logError(pane::unsavedRecordLogText(KavrelHeader1->layout().labels(),
+                                                          recordPane_->values(database_->fieldKinds())));
+            store::releaseRecord(table);
+            result = false;
+        } else if (!written) {
             result = platform::messages().show({platform::MessageKind::Warning, QLatin1String(pane::CouldNotUpdateText),
                                                 platform::MessageButtons::YesNo, 0},
                                                this)
@@ -347,6 +359,14 @@ bool TForm3::LeaveRecord()
         store::releaseRecord(table);
     RecordSaved = result;
     update();
+    return result;
+}
+
+bool TForm3::LeaveRecordUnattended()
+{
+    const bool wasUnattended = std::exchange(unattended_, true);
+    const bool result = LeaveRecord();
+    unattended_ = wasUnattended;
     return result;
 }
 

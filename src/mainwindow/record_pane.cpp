@@ -327,6 +327,9 @@ void TRecordPane::show(const store::RecordValues& values)
             setTextOf(control, storedText(value.text));
         }
     }
+    shownDates_.clear();
+    for (const editors::TDateEdit* date : dateEditors_)
+        shownDates_.push_back(date->GetDateValue());
     loading_ = false;
 }
 
@@ -385,6 +388,19 @@ editors::TDateEdit* TRecordPane::invalidDateEditor() const
         if (date->isEnabled() && !date->IsValidDate())
             return date;
     return nullptr;
+}
+
+std::vector<TRecordPane::DroppedDate> TRecordPane::restorePartialDates()
+{
+    std::vector<DroppedDate> dropped;
+    for (std::size_t i = 0; i < dateEditors_.size(); ++i) {
+        editors::TDateEdit* date = dateEditors_[i];
+        if (!date->isEnabled() || date->IsValidDate())
+            continue;
+        dropped.push_back({dateFields_[i], date->text()});
+        date->SetDateValue(i < shownDates_.size() ? shownDates_[i] : 0.0);
+    }
+    return dropped;
 }
 
 void TRecordPane::setFieldsEnabled(bool enabled)

@@ -68,6 +68,14 @@ public:
     bool isEmpty() const;
     // The first date editor whose text is neither blank nor a real date.
     editors::TDateEdit* invalidDateEditor() const;
+    // Where nobody can be asked to mend a date typed only in part (the
+    // program is made to end), each such date goes back to what it showed
+    // before the edit. The texts dropped, by field number.
+    struct DroppedDate {
+        int field;
+        QString text;
+    };
+    std::vector<DroppedDate> restorePartialDates();
 
     void setFieldsEnabled(bool enabled);
     // Judged by the first field, as the controls change together.
@@ -89,6 +97,8 @@ private:
     std::vector<QLabel*> labels_;
     std::vector<editors::TDateEdit*> dateEditors_;
     std::vector<int> dateFields_;
+    // Each date editor's value as show() left it.
+    std::vector<double> shownDates_;
     bool loading_ = false;
 };
 

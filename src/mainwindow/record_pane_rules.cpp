@@ -72,6 +72,58 @@ QStringList fieldCaptions(const store::RecordValues& values, const std::vector<s
     return captions;
 }
 
+namespace {
+
+// A field in full on one line: memo lines joined by " / ".
+QString fullText(const store::FieldValue& field)
+{
+    const auto decoded = [](const std::string& bytes) { return editors::decodeText(QByteArray::fromStdString(bytes)); };
+    switch (field.kind) {
+    case store::FieldKind::Memo: {
+        QStringList lines;
+        for (const std::string& line : field.lines)
+            lines << decoded(line);
+        return lines.join(QStringLiteral(" / "));
+    }
+    case store::FieldKind::Date: return store::formatDate(field.date, shell::DateFormat::MonthDayYear, u'/');
+    case store::FieldKind::Picture: return field.picture.empty() ? QString() : QStringLiteral("<PICTURE>");
+    case store::FieldKind::Text:
+    case store::FieldKind::Other: return decoded(field.text).trimmed();
+    }
+    return {};
+}
+
+// The record as its user knows it: its title, else its address.
+QString recordName(const store::RecordValues& values)
+{
+    for (std::size_t n : {std::size_t(0), std::size_t(1)})
+        if (n < values.fields.size() && !fullText(values.fields[n]).isEmpty())
+            return QLatin1Char('"') + fullText(values.fields[n]) + QLatin1Char('"');
+    return QStringLiteral("without a title");
+}
+
+} // namespace
+
+QString droppedDateLogText(const QString& label, const QString& typed, const store::RecordValues& saved)
+{
+    return QStringLiteral("The program was made to end with a date typed only in part: the record %1 was saved "
+                          "without the text \"%2\" typed into %3")
+        .arg(recordName(saved), typed, label);
+}
+
+QString unsavedRecordLogText(const QStringList& labels, const store::RecordValues& values)
+{
+    QStringList fields;
+    for (std::size_t n = 0; n < values.fields.size(); ++n) {
+        const QString text = fullText(values.fields[n]);
+        if (!text.isEmpty())
+            fields << (n < std::size_t(labels.size()) ? labels[qsizetype(n)] : QString::number(n)) + QLatin1Char(' ')
+                          + text;
+    }
+    return QStringLiteral("The program was made to end and the record could not be written; what it held: ")
+         + fields.join(QStringLiteral("; "));
+}
+
 std::optional<int> nextTabField(const std::vector<bool>& tabStops, int from, bool backward)
 {
     const int count = int(tabStops.size());

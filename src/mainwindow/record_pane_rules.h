@@ -57,6 +57,13 @@ QString fieldCaption(const store::FieldValue& field, shell::DateFormat dateForma
 QStringList fieldCaptions(const store::RecordValues& values, const std::vector<shell::DateFormat>& dateFormats,
                           QChar separator = u'/');
 
+// What the log keeps where the program was made to end and nobody could be
+// asked: a date typed only in part that was dropped from the record saved,
+// and the whole of a record that could not be written (nothing typed is
+// lost without a trace). labels: the field labels in field order.
+QString droppedDateLogText(const QString& label, const QString& typed, const store::RecordValues& saved);
+QString unsavedRecordLogText(const QStringList& labels, const store::RecordValues& values);
+
 // Where Tab (or Shift+Tab with backward) goes from field `from` among
 // fields whose tab stops are given in field order: the next tab stop,
 // wrapping from the last field to the first and back. None when no other

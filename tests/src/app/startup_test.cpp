@@ -13,6 +13,10 @@
 #include <shell/user_files.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDir>
 #include <QMenu>
 #include <QtEndian>
@@ -26,6 +30,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace {
@@ -294,6 +299,106 @@ TEST_F(StartupTest, WithATrayCloseKeepsTheProgramRunningUntilTerminate)
     EXPECT_GT(dates.lastPack, 0);
 }
 
+// A new record typed into the pane, as the user types it.
+class TypedRecordTest : public StartupTest {
+protected:
+    void typeNewRecord(app::Session& session, const QString& title, const QString& date = {})
+    {
+        TForm3* window = session.mainWindow();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClicks(window->findChild<QLineEdit*>("R0"), title);
+        QTest::keyClicks(window->findChild<QLineEdit*>("R1"), "http://example.org/" + title);
+        if (!date.isEmpty())
+            QTest::keyClicks(window->findChild<QLineEdit*>("R7"), date);
+    }
+
+    // The stored records' titles, with their dates.
+    std::map<QString, double> stored()
+    {
+        std::map<QString, double> titles;
+        dbase::Table table;
+        table.open(data("data.dbf").toStdString());
+        for (table.first(); !table.eof(); table.next())
+            titles[QString::fromStdString(table.asString(2)).trimmed()] = table.asDate(9);
+        return titles;
+    }
+};
+
+TEST_F(TypedRecordTest, EveryEndKeepsTheRecordTypedIntoThePane)
+{
+    struct End {
+        const char* name;
+        std::function<void(app::Session&)> end;
+    } const ends[] = {
+        {"Exit", [](app::Session& session) { clickExit(session); }},
+        {"tray", [](app::Session& session) {
+             session.tray()->menu()->findChild<QAction*>("Terminate1")->trigger();
+             session.finish();
+         }},
+        {"signal", [](app::Session& session) {
+             session.requestEnd();
+             QTRY_VERIFY(session.exited());
+             session.finish();
+         }},
+        {"signal while a dialog waits", [](app::Session& session) {
+             bool endedInsideTheDialog = true;
+             QTimer::singleShot(0, session.mainWindow(), [&session, &endedInsideTheDialog] {
+                 QDialog dialog(session.mainWindow());
+                 QTimer::singleShot(0, &session, &app::Session::requestEnd);
+                 dialog.exec();
+                 endedInsideTheDialog = session.exited();
+             });
+             QTRY_VERIFY(session.exited());
+             EXPECT_FALSE(endedInsideTheDialog);
+             session.finish();
+         }},
+        {"after the loop", [](app::Session& session) { session.finish(); }},
+    };
+    for (const End& end : ends) {
+        auto session = startSession();
+        typeNewRecord(*session, end.name);
+        end.end(*session);
+        EXPECT_EQ(stored().count(end.name), 1u) << end.name;
+        EXPECT_EQ(firstLine(data("shut.dat")), "@a$)") << end.name;
+    }
+    EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join("|").toStdString();
+}
+
+TEST_F(TypedRecordTest, ADateTypedInPartIsDroppedWhereNobodyCanBeAskedAndRefusedWhereTheUserIs)
+{
+    // Exit and the tray's Terminate ask the user, who stays to mend it.
+    auto session = startSession();
+    typeNewRecord(*session, "Asked", "123");
+    session->tray()->menu()->findChild<QAction*>("Terminate1")->trigger();
+    EXPECT_EQ(fake.messages.texts(), QStringList{"Invalid Date!"});
+    EXPECT_FALSE(session->exited());
+    EXPECT_TRUE(session->mainWindow()->isVisible());
+
+    // A signal asks nobody: the record is kept without that date.
+    session->requestEnd();
+    QTRY_VERIFY(session->exited());
+    session->finish();
+    ASSERT_EQ(stored().count("Asked"), 1u);
+    EXPECT_EQ(stored()["Asked"], 0.0);
+    EXPECT_EQ(firstLine(data("shut.dat")), "@a$)");
+    EXPECT_TRUE(readLog().contains("\"12/3_/____\" typed into Date:")) << readLog().toStdString();
+    EXPECT_TRUE(readLog().contains("\"Asked\"")) << readLog().toStdString();
+}
+
+TEST_F(StartupTest, TheDatabaseThisRunOpenedIsTheLastUsedOne)
+{
+    QDir().mkpath(data());
+    shell::UserOptions options = shell::defaultUserOptions(data());
+    options.lastDataFile = "data_7.dbf";
+    options.lastDatabaseDir = home.path() + "/elsewhere";
+    ASSERT_TRUE(shell::saveUserOptions(data("options.dat"), options));
+    clickExit(*startSession());
+    const shell::UserOptions written = shell::loadUserOptions(data("options.dat"), data());
+    EXPECT_EQ(written.lastDataFile, "data.dbf");
+    EXPECT_EQ(written.lastDatabaseDir, data());
+}
+
 // The real program, as a desktop session or a killer ends it.
 class ProgramTest : public StartupTest {
 protected:
@@ -317,7 +422,7 @@ protected:
 
 TEST_F(ProgramTest, TerminationSignalsEndTheProgramLikeExit)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         QProcess program;
         startProgram(program);
         ::kill(pid_t(program.processId()), signal);

@@ -3,10 +3,17 @@
 
 #include "window_fixture.h"
 
+#include <mainwindow/book_view.h>
+#include <mainwindow/record_pane.h>
 #include <mainwindow/reminder_dialog.h>
 #include <mainwindow/tray_window.h>
 
+#include <dbase/errors.h>
+#include <dbase/table.h>
+
 #include <QAction>
+#include <QFile>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
@@ -14,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -189,6 +197,67 @@ TEST_F(WindowCloseTest, TrayMenuShowsHidesAndEnds)
     EXPECT_FALSE(menu->findChild<QAction*>("Get1")->isEnabled());
     menu->findChild<QAction*>("Terminate1")->trigger();
     EXPECT_EQ(terminate.count(), 1);
+}
+
+// While the window is hidden another user changes the pane's record: every
+// way back shows that change, holds the record's lock again, and the next
+// save keeps the other user's field.
+TEST_F(WindowCloseTest, ARecordShownAgainIsReadAndLockedAfresh)
+{
+    constexpr int Title = 2, Keywords = 6;
+    const std::string data = (home.path() + "/DATA/data.dbf").toStdString();
+    struct Way {
+        const char* name;
+        bool hideOnStartup;
+        std::function<void(TForm3&)> hide;
+    } const ways[] = {
+        {"close box", false, [](TForm3& form) { form.close(); }},
+        {"minimise", false, [](TForm3& form) { form.showMinimized(); }},
+        {"hide on startup", true, {}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString theirs = QStringLiteral("theirs ") + way.name;
+        const QString mine = QStringLiteral("mine ") + way.name;
+        window.reset();
+        TForm3& form = openWindow();
+        form.setHidesOnClose(true);
+        form.setClock([this] { return now; });
+        dbase::Table& list = form.database().listTable();
+        if (list.recordCount() == 0) {
+            list.append();
+            list.setString(Title, "Alpha");
+            list.post();
+            form.bookView()->orderChanged();
+            form.bookView()->ShowRecordAt(0);
+        }
+        form.setHideOnFirstShow(way.hideOnStartup);
+        form.show();
+        if (way.hide)
+            way.hide(form);
+        QTRY_VERIFY(!form.isVisible());
+
+        dbase::Table other;
+        other.open(data);
+        other.first();
+        other.edit();
+        other.setString(Keywords, theirs.toStdString());
+        other.post();
+
+        form.showFromTray();
+        const auto* keywords = static_cast<QLineEdit*>(form.recordPane()->field(Keywords - 2));
+        EXPECT_EQ(keywords->text().toStdString(), theirs.toStdString());
+        EXPECT_FALSE(form.recordInUse());
+        EXPECT_THROW(other.edit(), dbase::RecordLocked);
+
+        static_cast<QLineEdit*>(form.recordPane()->field(Title - 2))->setText(mine);
+        ASSERT_TRUE(form.LeaveRecord());
+        other.close();
+        other.open(data);
+        other.first();
+        EXPECT_EQ(QString::fromStdString(other.asString(Title)).trimmed().toStdString(), mine.toStdString());
+        EXPECT_EQ(QString::fromStdString(other.asString(Keywords)).trimmed().toStdString(), theirs.toStdString());
+    }
 }
 
 TEST_F(WindowCloseTest, LoadingTheOpenDatabaseDoesNothingAnotherOneRenamesTheCaption)
