@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <unordered_set>
 
 namespace dbase::btree {
@@ -68,16 +70,6 @@ std::uint64_t entriesBelow(const NodeView& node)
     for (std::size_t i = 0; i < node.count(); ++i)
         sum += node.below(i);
     return sum;
-}
-
-// Splits `total` items into pages of at most `fill` items, as evenly as possible.
-std::vector<std::size_t> evenRuns(std::size_t total, std::size_t fill)
-{
-    const std::size_t pages = (total + fill - 1) / fill;
-    std::vector<std::size_t> runs(pages, total / pages);
-    for (std::size_t i = 0; i < total % pages; ++i)
-        ++runs[i];
-    return runs;
 }
 
 } // namespace
@@ -336,54 +328,121 @@ void BTree::collapseRoot(FreeList& freeList)
     }
 }
 
-void BTree::build(FreeList& freeList, const std::vector<IndexEntry>& sorted)
-{
-    struct ChildRef {
-        std::string_view key;
-        std::uint32_t recno;
-        std::uint32_t page;
-        std::uint64_t count;
-    };
-    root_ = {};
-    if (sorted.empty())
-        return;
-    // Pages are filled to 90% so that the first inserts do not split them all.
-    const auto fillOf = [](std::size_t entrySize) {
-        return std::max<std::size_t>(2, entryCapacity(entrySize) * 9 / 10);
-    };
-    PageBuffer buffer;
-    std::vector<ChildRef> level;
-    std::size_t next = 0;
-    for (const std::size_t run : evenRuns(sorted.size(), fillOf(leafEntrySize(keyLength_)))) {
-        NodeEditor leaf = NodeEditor::init(buffer.data(), keyLength_, 0);
-        for (std::size_t i = 0; i < run; ++i)
-            encodeEntry(leaf.entry(i), sorted[next + i].key, sorted[next + i].recno);
-        leaf.setCount(run);
-        const std::uint32_t page = freeList.allocate();
-        pager_.writeThrough(page, buffer);
-        level.push_back({sorted[next].key, sorted[next].recno, page, run});
-        next += run;
-    }
-    for (int height = 1; level.size() > 1; ++height) {
-        std::vector<ChildRef> above;
-        std::size_t first = 0;
-        for (const std::size_t run : evenRuns(level.size(), fillOf(interiorEntrySize(keyLength_)))) {
-            NodeEditor node = NodeEditor::init(buffer.data(), keyLength_, height);
-            std::uint64_t count = 0;
-            for (std::size_t i = 0; i < run; ++i) {
-                const ChildRef& ref = level[first + i];
-                encodeChild(node.entry(i), ref.key, ref.recno, ref.page, ref.count);
-                count += ref.count;
-            }
-            node.setCount(run);
-            const std::uint32_t page = freeList.allocate();
-            pager_.writeThrough(page, buffer);
-            above.push_back({level[first].key, level[first].recno, page, count});
-            first += run;
+namespace {
+
+// Writes a tree bottom-up while its entries arrive in order. The number of
+// entries is known in advance, so every level is split into pages as evenly
+// as possible from the start and only one page per level is held.
+class TreeWriter {
+public:
+    TreeWriter(Pager& pager, FreeList& freeList, std::uint16_t keyLength, std::uint64_t total)
+        : pager_(pager), freeList_(freeList), keyLength_(keyLength)
+    {
+        std::uint64_t items = total;
+        for (int height = 0;; ++height) {
+            const std::size_t entrySize = height == 0 ? leafEntrySize(keyLength) : interiorEntrySize(keyLength);
+            // Pages are filled to 90% so that the first inserts do not split them all.
+            const std::uint64_t fill = std::max<std::size_t>(2, entryCapacity(entrySize) * 9 / 10);
+            const std::uint64_t pages = (items + fill - 1) / fill;
+            levels_.push_back(std::make_unique<Level>(height, items, pages));
+            if (pages == 1)
+                break;
+            items = pages;
         }
-        level = std::move(above);
     }
-    root_ = {level.front().page, sorted.size()};
+
+    void addEntry(std::string_view key, std::uint32_t recno) { add(0, key, recno, 0, 1); }
+    std::uint32_t root() const { return root_; }
+
+private:
+    struct Level {
+        Level(int levelHeight, std::uint64_t levelItems, std::uint64_t levelPages)
+            : height(levelHeight), items(levelItems), pages(levelPages)
+        {
+        }
+        // Items of the page being filled: the first pages take one more
+        // when the items do not divide evenly.
+        std::uint64_t runOfCurrent() const { return items / pages + (written < items % pages ? 1 : 0); }
+
+        int height;
+        std::uint64_t items;
+        std::uint64_t pages;
+        std::uint64_t written = 0; // pages written so far
+        std::size_t inPage = 0;
+        std::uint64_t below = 0; // entries under the page being filled
+        std::string firstKey;
+        std::uint32_t firstRecno = 0;
+        PageBuffer buffer {};
+    };
+
+    void add(std::size_t index, std::string_view key, std::uint32_t recno, std::uint32_t child, std::uint64_t count)
+    {
+        Level& level = *levels_[index];
+        if (level.inPage == 0) {
+            NodeEditor::init(level.buffer.data(), keyLength_, level.height);
+            level.firstKey.assign(key);
+            level.firstRecno = recno;
+            level.below = 0;
+        }
+        NodeEditor node(level.buffer.data(), keyLength_);
+        if (level.height == 0)
+            encodeEntry(node.entry(level.inPage), key, recno);
+        else
+            encodeChild(node.entry(level.inPage), key, recno, child, count);
+        ++level.inPage;
+        level.below += count;
+        if (level.inPage < level.runOfCurrent())
+            return;
+        node.setCount(level.inPage);
+        const std::uint32_t page = freeList_.allocate();
+        pager_.writeThrough(page, level.buffer);
+        ++level.written;
+        level.inPage = 0;
+        if (index + 1 == levels_.size())
+            root_ = page;
+        else
+            add(index + 1, level.firstKey, level.firstRecno, page, level.below);
+    }
+
+    Pager& pager_;
+    FreeList& freeList_;
+    std::uint16_t keyLength_;
+    std::vector<std::unique_ptr<Level>> levels_;
+    std::uint32_t root_ = 0;
+};
+
+} // namespace
+
+void BTree::build(FreeList& freeList, SortedEntries& sorted)
+{
+    root_ = {};
+    const std::uint64_t total = sorted.size();
+    const auto refuse = [&](const std::string& why) { throw UsageError("tag " + name_ + ": " + why); };
+    std::string_view key;
+    std::uint32_t recno = 0;
+    if (total == 0) {
+        if (sorted.next(key, recno))
+            refuse("more entries than announced");
+        return;
+    }
+    TreeWriter writer(pager_, freeList, keyLength_, total);
+    std::string previousKey;
+    std::uint32_t previousRecno = 0;
+    for (std::uint64_t i = 0; i < total; ++i) {
+        if (!sorted.next(key, recno))
+            refuse("fewer entries than announced");
+        if (key.size() != keyLength_)
+            refuse("a key of " + std::to_string(key.size()) + " bytes where the tag has "
+                   + std::to_string(keyLength_));
+        if (i > 0 && compareBound(previousKey, previousRecno, key, recno) >= 0)
+            refuse("record " + std::to_string(recno) + " is out of order or given twice with the same key");
+        previousKey.assign(key);
+        previousRecno = recno;
+        writer.addEntry(key, recno);
+    }
+    if (sorted.next(key, recno))
+        refuse("more entries than announced");
+    root_ = {writer.root(), total};
 }
 
 void BTree::visitPages(const std::function<void(std::uint32_t)>& visit) const

@@ -85,6 +85,26 @@ void prepareEntries(std::vector<IndexEntry>& entries, const TagDef& def)
                          + " is given twice with the same key");
 }
 
+// Sorted entries held in a vector.
+class VectorEntries : public SortedEntries {
+public:
+    explicit VectorEntries(const std::vector<IndexEntry>& entries) : entries_(entries) {}
+    std::uint64_t size() const override { return entries_.size(); }
+    bool next(std::string_view& key, std::uint32_t& recno) override
+    {
+        if (next_ == entries_.size())
+            return false;
+        key = entries_[next_].key;
+        recno = entries_[next_].recno;
+        ++next_;
+        return true;
+    }
+
+private:
+    const std::vector<IndexEntry>& entries_;
+    std::size_t next_ = 0;
+};
+
 } // namespace
 
 class IndexFile::Impl {
@@ -492,9 +512,9 @@ int IndexFile::findTag(std::string_view name) const
     return -1;
 }
 
-void IndexFile::addTag(const TagDef& def, std::vector<IndexEntry> entries)
+void IndexFile::checkNewTag(const TagDef& def) const
 {
-    Impl& d = *impl_;
+    const Impl& d = *impl_;
     d.requireWriteLock();
     const auto refuse = [&](const std::string& why) { throw UsageError(d.path + ": cannot add tag \"" + def.name + "\": " + why); };
     if (d.header.tags.size() >= kMaxTags)
@@ -507,7 +527,20 @@ void IndexFile::addTag(const TagDef& def, std::vector<IndexEntry> entries)
         refuse("keys have 1 to 240 bytes");
     if (def.expression.size() > btree::kMaxExpressionLength)
         refuse("the expression is longer than 288 bytes");
+}
+
+void IndexFile::addTag(const TagDef& def, std::vector<IndexEntry> entries)
+{
+    checkNewTag(def);
     prepareEntries(entries, def);
+    VectorEntries sorted(entries);
+    addTag(def, sorted);
+}
+
+void IndexFile::addTag(const TagDef& def, SortedEntries& entries)
+{
+    Impl& d = *impl_;
+    checkNewTag(def);
     d.change([&] {
         btree::TagRecord tag{def, {}};
         d.treeOf(tag).build(d.freePages(), entries);
@@ -530,10 +563,17 @@ void IndexFile::dropTag(std::string_view name)
 
 void IndexFile::rebuildTag(int tag, std::vector<IndexEntry> entries)
 {
+    impl_->requireWriteLock();
+    prepareEntries(entries, impl_->tagAt(tag).def);
+    VectorEntries sorted(entries);
+    rebuildTag(tag, sorted);
+}
+
+void IndexFile::rebuildTag(int tag, SortedEntries& entries)
+{
     Impl& d = *impl_;
     d.requireWriteLock();
     btree::TagRecord& record = d.tagAt(tag);
-    prepareEntries(entries, record.def);
     d.change([&] {
         d.releaseTree(record);
         d.treeOf(record).build(d.freePages(), entries);

@@ -3,6 +3,7 @@
 #include "dbase/errors.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -56,6 +57,19 @@ PosixFile PosixFile::create(const std::string& path)
     file.fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file.fd_ < 0)
         throwFor(errno, "Cannot create " + path);
+    file.writable_ = true;
+    return file;
+}
+
+PosixFile PosixFile::createUnnamed(const std::string& directory)
+{
+    std::string name = (directory.empty() ? std::string(".") : directory) + "/.netkessel-scratch-XXXXXX";
+    PosixFile file;
+    file.fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (file.fd_ < 0)
+        throwFor(errno, "Cannot create a scratch file in " + directory);
+    ::unlink(name.c_str());
+    file.path_ = name;
     file.writable_ = true;
     return file;
 }

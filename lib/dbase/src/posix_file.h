@@ -23,6 +23,9 @@ public:
     explicit PosixFile(const std::string& path);
     // Creates (or truncates) a file.
     static PosixFile create(const std::string& path);
+    // A new scratch file in the directory whose name is removed at once:
+    // it vanishes with its last descriptor, even when the process is killed.
+    static PosixFile createUnnamed(const std::string& directory);
     ~PosixFile();
     PosixFile(PosixFile&& other) noexcept;
     PosixFile& operator=(PosixFile&& other) noexcept;

@@ -335,6 +335,7 @@ public:
     bool hasTags() const { return indexFile && !tagDefs.empty(); }
     bool descending() const { return tag >= 0 && tagDefs[std::size_t(tag)].descending; }
 
+    class KeyRecordView;
     std::vector<std::string> keysOf(std::string_view record, std::uint32_t number,
                                     const std::map<int, std::string>* pending) const;
     std::string keyOf(std::string_view record, std::uint32_t number, int tagIndex,
@@ -345,7 +346,21 @@ public:
     std::optional<IndexFile::ReadLock> readIndex();
     std::optional<IndexFile::WriteLock> writeIndex();
     void rebuildTags();
-    std::vector<IndexEntry> entriesFor(int tagIndex) const;
+    // --- tag builds (table_build.cpp) ---
+    std::function<void(const BuildProgress&)> buildProgress;
+    BuildLimits buildLimits;
+    struct TagToBuild {
+        int expression;        // position in tagExpressions
+        std::size_t keyLength; // what the index expects of its keys
+    };
+    // Reads the records once, extracting the keys of all these tags, and
+    // hands each tag's entries in index order to write (under the index's
+    // write lock).
+    void buildTags(const std::vector<TagToBuild>& tags,
+                   const std::function<void(std::size_t tag, SortedEntries& entries)>& write);
+    struct SortedKeys;
+    std::unique_ptr<SortedKeys> sortKeys(const std::vector<TagToBuild>& tags) const;
+    void reportBuild(BuildProgress::Stage stage, std::uint64_t done, std::uint64_t total) const;
     template <typename Visit> void forEachLiveRecord(Visit&& visit) const;
 
     // --- cursor in tag order ---
@@ -375,6 +390,37 @@ public:
     void commitAfterWrite(std::optional<IndexFile::WriteLock>& indexLock);
     void postInsert();
     void postEdit();
+};
+
+// A record's bytes (and memos not yet written) as key expressions read them.
+// A memo that cannot be read keys as empty: one damaged memo must not make
+// the whole index unusable (reading the record reports it).
+class Table::Impl::KeyRecordView : public RecordSource {
+public:
+    KeyRecordView(const Impl& table, const std::map<int, std::string>* pending) : table_(table), pending_(pending) {}
+    void show(std::string_view record, std::uint32_t number)
+    {
+        record_ = record;
+        number_ = number;
+    }
+    std::string_view rawField(std::size_t field) const override
+    {
+        return record_.substr(table_.header.offsets[field], table_.header.fields[field].length);
+    }
+    std::string memoText(std::size_t field) const override
+    {
+        try {
+            return table_.memoIn(record_, static_cast<int>(field), number_, pending_);
+        } catch (const DamagedFile&) {
+            return {};
+        }
+    }
+
+private:
+    const Impl& table_;
+    const std::map<int, std::string>* pending_;
+    std::string_view record_;
+    std::uint32_t number_ = 0;
 };
 
 template <typename Visit>

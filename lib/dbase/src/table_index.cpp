@@ -4,40 +4,11 @@
 
 namespace dbase {
 
-namespace {
-
-// A record's bytes (and memos not yet written) as expressions read them.
-class RecordView : public RecordSource {
-public:
-    using MemoReader = std::function<std::string(int)>;
-    RecordView(const DbfHeader& header, std::string_view record, MemoReader memo)
-        : header_(header), record_(record), memo_(std::move(memo)) {}
-    std::string_view rawField(std::size_t field) const override
-    {
-        return record_.substr(header_.offsets[field], header_.fields[field].length);
-    }
-    std::string memoText(std::size_t field) const override { return memo_(static_cast<int>(field)); }
-
-private:
-    const DbfHeader& header_;
-    std::string_view record_;
-    MemoReader memo_;
-};
-
-} // namespace
-
 std::string Table::Impl::keyOf(std::string_view record, std::uint32_t number, int tagIndex,
                                const std::map<int, std::string>* pending) const
 {
-    // A memo that cannot be read keys as empty: one damaged memo must not
-    // make the whole index unusable (reading the record reports it).
-    const RecordView view(header, record, [&](int field) {
-        try {
-            return memoIn(record, field, number, pending);
-        } catch (const DamagedFile&) {
-            return std::string();
-        }
-    });
+    KeyRecordView view(*this, pending);
+    view.show(record, number);
     return tagExpressions[std::size_t(tagIndex)].key(view);
 }
 
@@ -123,8 +94,10 @@ void Table::Impl::rebuildDamagedIndex(const std::string& indexPath)
             IndexFile::create(temp);
             IndexFile rebuilt(temp);
             auto lock = rebuilt.lockForWrite();
+            std::vector<TagToBuild> all;
             for (std::size_t t = 0; t < fitted.size(); ++t)
-                rebuilt.addTag(fitted[t], entriesFor(int(t)));
+                all.push_back({int(t), fitted[t].keyLength});
+            buildTags(all, [&](std::size_t t, SortedEntries& entries) { rebuilt.addTag(fitted[t], entries); });
             lock.commit();
         }
         renameFile(temp, indexPath);
@@ -169,21 +142,14 @@ std::optional<IndexFile::WriteLock> Table::Impl::writeIndex()
     return lock;
 }
 
-std::vector<IndexEntry> Table::Impl::entriesFor(int tagIndex) const
-{
-    std::vector<IndexEntry> entries;
-    forEachLiveRecord([&](std::string_view record, std::uint32_t number) {
-        entries.push_back({keyOf(record, number, tagIndex, nullptr), number});
-    });
-    return entries;
-}
-
 void Table::Impl::rebuildTags()
 {
-    // Under the index's write lock; one tag at a time keeps memory low.
+    // Under the index's write lock.
     refreshCount();
+    std::vector<TagToBuild> all;
     for (std::size_t t = 0; t < tagDefs.size(); ++t)
-        indexFile->rebuildTag(int(t), entriesFor(int(t)));
+        all.push_back({int(t), tagDefs[t].keyLength});
+    buildTags(all, [&](std::size_t t, SortedEntries& entries) { indexFile->rebuildTag(int(t), entries); });
 }
 
 // --- index tags ---
@@ -213,7 +179,8 @@ void Table::addIndex(const std::string& name, const std::string& expression, boo
     d.refreshCount();
     d.tagExpressions.push_back(compiled);
     try {
-        d.indexFile->addTag(def, d.entriesFor(int(d.tagExpressions.size()) - 1));
+        d.buildTags({{int(d.tagExpressions.size()) - 1, def.keyLength}},
+                    [&](std::size_t, SortedEntries& entries) { d.indexFile->addTag(def, entries); });
         lock.commit();
     } catch (...) {
         d.tagExpressions.pop_back();

@@ -45,8 +45,10 @@ public:
     void insert(FreeList& freeList, std::string_view key, std::uint32_t recno);
     // DamagedFile when the entry is missing.
     void erase(FreeList& freeList, std::string_view key, std::uint32_t recno);
-    // Builds the (empty) tree bottom-up from entries sorted and free of duplicates.
-    void build(FreeList& freeList, const std::vector<IndexEntry>& sorted);
+    // Builds the (empty) tree bottom-up from entries in ascending order,
+    // one page per level in memory. UsageError for entries out of order,
+    // given twice, of the wrong length or fewer than announced.
+    void build(FreeList& freeList, SortedEntries& sorted);
 
 private:
     struct Node {

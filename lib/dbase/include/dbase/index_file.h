@@ -25,6 +25,18 @@ struct IndexEntry {
     std::uint32_t recno;
 };
 
+// The entries of a bulk build handed over one at a time in ascending order,
+// so that a tag of any size is built without holding it all in memory.
+class SortedEntries {
+public:
+    virtual ~SortedEntries() = default;
+    // How many entries next() yields in all.
+    virtual std::uint64_t size() const = 0;
+    // The next entry; the key stays valid until the next call. False after
+    // the last one.
+    virtual bool next(std::string_view& key, std::uint32_t& recno) = 0;
+};
+
 struct TagDef {
     std::string name;       // 1 to 10 bytes, unique ignoring case
     std::string expression; // kept as given, up to 288 bytes
@@ -108,6 +120,11 @@ public:
     void addTag(const TagDef& def, std::vector<IndexEntry> entries);
     void dropTag(std::string_view name);
     void rebuildTag(int tag, std::vector<IndexEntry> entries);
+    // The same from entries already sorted, written page by page as they
+    // come. Entries out of order, twice or fewer than announced are a
+    // UsageError met half-way: the batch then cannot be committed.
+    void addTag(const TagDef& def, SortedEntries& entries);
+    void rebuildTag(int tag, SortedEntries& entries);
     void insert(int tag, std::string_view key, std::uint32_t recno); // UsageError when already there
     void erase(int tag, std::string_view key, std::uint32_t recno);  // DamagedFile when missing
 
@@ -125,6 +142,7 @@ public:
 
 private:
     class Impl;
+    void checkNewTag(const TagDef& def) const; // UsageError saying what is wrong
     void releaseRead();
     void releaseWrite(bool commit);
     std::unique_ptr<Impl> impl_;

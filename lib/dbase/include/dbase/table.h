@@ -10,6 +10,7 @@
 #include "dbase/field.h"
 #include "dbase/index_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,30 @@ namespace dbase {
 
 enum class OpenMode { Shared, Exclusive };
 enum class EditState { Browse, Edit, Insert };
+
+// The keys of a tag build are sorted within this much memory. A table whose
+// keys need more is sorted in runs of this size, spilled to a scratch file
+// and merged, so a build's memory never grows with the table: 64 MB holds
+// the keys of a whole title tag of about 500,000 records (the usual
+// database never touches the disk) and is small beside the page cache that
+// holds the records being read.
+inline constexpr std::size_t kBuildMemoryBudget = std::size_t{64} << 20;
+
+// How tag builds use the machine: the defaults suit every caller; tests
+// shrink them to reach the paths of huge tables and of a single core.
+struct BuildLimits {
+    std::size_t memoryBudget = kBuildMemoryBudget;
+    unsigned workers = 0; // threads extracting keys; 0: one per core
+};
+
+// How far a tag build has come: first the records read (of all records),
+// then the index entries written into pages (of all entries of the tags).
+struct BuildProgress {
+    enum class Stage { ReadingRecords, WritingPages };
+    Stage stage = Stage::ReadingRecords;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+};
 
 class Table {
 public:
@@ -161,8 +186,15 @@ public:
     std::string keyFor(const std::vector<std::pair<int, std::string>>& values) const;
     // The current record's key in the current tag.
     std::string currentKey() const;
-    // Rebuilds every tag from the records (exclusive open).
+    // Rebuilds every tag from the records (exclusive open), in one pass over
+    // the records.
     void regenerateIndexes();
+    // Called on this handle's thread while tags are built (adding a tag,
+    // regenerating, repairing an index a writer left half-done), often
+    // enough to keep a progress window moving. An exception it throws
+    // abandons the build.
+    void setBuildProgress(std::function<void(const BuildProgress&)> handler);
+    void setBuildLimits(const BuildLimits& limits);
     // Checks every tag against the records; throws DamagedFile saying what
     // differs.
     void verifyIndexes();
