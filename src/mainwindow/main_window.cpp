@@ -1,6 +1,7 @@
 // The main window: creation, the database view, keys, commands, closing.
 #include "mainwindow/main_window.h"
 #include "mainwindow/book_view.h"
+#include "mainwindow/build_progress.h"
 #include "mainwindow/column_header.h"
 
 #include "mainwindow/record_buttons.h"
@@ -131,6 +132,7 @@ void TForm3::startBookView()
     connect(bookView_.get(), &TBookView::rowMenuRequested, this,
             [this](int row, const QPoint& globalPos) { recordMenu(row)->popup(globalPos); });
     copyBuffer_ = std::make_unique<store::CopyBuffer>(*database_);
+    buildProgress_ = std::make_unique<mainwindow::BuildProgressWindow>(this);
     templateNames_.load(database_->location().databaseDir);
     rebuildTemplateMenus();
     bookView_->readOnly = setup_.readOnly;
@@ -140,6 +142,8 @@ void TForm3::startBookView()
     index.recountLetters();
     index.OnOrderChanged = [this] { bookView_->orderChanged(); };
     index.OnLetterMoved = [this](store::Letter, store::Letter) { bookView_->letterMoved(); };
+    index.OnBuildProgress = [this](const dbase::BuildProgress& progress) { buildProgress_->report(progress); };
+    index.OnBuildEnded = [this] { buildProgress_->close(); };
     std::vector<bool> offered;
     const store::FieldKinds& kinds = database_->fieldKinds();
     for (int label = 0; label < KavrelHeader1->layout().labels().size(); ++label) {

@@ -36,6 +36,7 @@ namespace shell {
 class THeaderTemplateList;
 }
 namespace mainwindow {
+class BuildProgressWindow;
 class TBookView;
 class TColorButton;
 class TKavrelHeader;
@@ -317,6 +318,7 @@ private:
     bool RecordSaved = false;
     bool unattended_ = false; // saving where nobody can be asked
     std::unique_ptr<store::CopyBuffer> copyBuffer_;
+    std::unique_ptr<mainwindow::BuildProgressWindow> buildProgress_;
     store::TRecordTemplateList templateNames_;
     std::vector<shell::DateFormat> dateFormats_;
     QStackedWidget* Notebook1 = nullptr;

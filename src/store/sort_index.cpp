@@ -342,6 +342,15 @@ std::string TIndex::makeIndex(const dbase::Schema& fields)
     if (auto found = matchingTag(tags, wanted))
         return *found;
     const std::string name = freeTagName(tags, filtered());
+    struct BuildEnd {
+        const std::function<void()>& ended;
+        ~BuildEnd()
+        {
+            if (ended)
+                ended();
+        }
+    } buildEnd {OnBuildEnded};
+    exclusive.setBuildProgress(OnBuildProgress);
     exclusive.addIndex(name, wanted.text, wanted.options.descending);
     exclusive.close();
     return name;

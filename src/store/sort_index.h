@@ -19,6 +19,7 @@ class QWidget;
 
 namespace dbase {
 class Table;
+struct BuildProgress;
 }
 
 namespace store {
@@ -106,6 +107,11 @@ public:
     std::function<void()> OnOrderChanged;
     // Called when a saved, pasted or deleted record moved the counts.
     std::function<void(Letter from, Letter to)> OnLetterMoved;
+    // Called while a sort builds its tag (the first sort by a column): the
+    // records read, then the index pages written. OnBuildEnded follows every
+    // build, also a failed one.
+    std::function<void(const dbase::BuildProgress&)> OnBuildProgress;
+    std::function<void()> OnBuildEnded;
 
     const SortOrder& sort() const { return sort_; }
     // Sets the requested sort without applying it.

@@ -65,7 +65,7 @@ struct Row {
 };
 
 struct Figures {
-    double append = 0, buildTag = 0, position10 = 0, positionEnd = 0, countLetters = 0, scan = 0;
+    double append = 0, regenerate = 0, buildTag = 0, buildTitleTag = 0, position10 = 0, positionEnd = 0, countLetters = 0, scan = 0;
     std::uint64_t letterTotal = 0, scanHits = 0;
 };
 
@@ -92,7 +92,9 @@ Figures benchOurs(const std::string& path, const std::vector<Row>& rows)
             }
             batch.commit();
         });
+        f.regenerate = secondsOf([&] { table.regenerateIndexes(); });
         f.buildTag = secondsOf([&] { table.addIndex("ADDRESS", "UPPER(SUBSTR(ADDRESS, 1, 99))"); });
+        f.buildTitleTag = secondsOf([&] { table.addIndex("UTITLE", "UPPER(TITLE)"); });
     }
     dbase::Table table;
     table.open(path);
@@ -177,9 +179,12 @@ Figures benchSqlite(const std::string& path, const std::vector<Row>& rows, const
         marks += i ? ", ?" : "?";
     }
     db.exec("CREATE TABLE t (" + columns + ")");
-    db.exec("CREATE INDEX i_title ON t (upper(TITLE))");
-    db.exec("CREATE INDEX i_entry ON t (CAST(RECNO AS INTEGER))");
-    db.exec("CREATE INDEX i_date ON t (RDATE)");
+    const auto createIndexes = [&] {
+        db.exec("CREATE INDEX i_title ON t (upper(TITLE))");
+        db.exec("CREATE INDEX i_entry ON t (CAST(RECNO AS INTEGER))");
+        db.exec("CREATE INDEX i_date ON t (RDATE)");
+    };
+    createIndexes();
     f.append = secondsOf([&] {
         db.exec("BEGIN");
         sqlite3_stmt* insert = nullptr;
@@ -198,7 +203,12 @@ Figures benchSqlite(const std::string& path, const std::vector<Row>& rows, const
         sqlite3_finalize(insert);
         db.exec("COMMIT");
     });
+    db.exec("DROP INDEX i_title");
+    db.exec("DROP INDEX i_entry");
+    db.exec("DROP INDEX i_date");
+    f.regenerate = secondsOf(createIndexes);
     f.buildTag = secondsOf([&] { db.exec("CREATE INDEX i_address ON t (upper(substr(ADDRESS, 1, 99)))"); });
+    f.buildTitleTag = secondsOf([&] { db.exec("CREATE INDEX i_utitle ON t (upper(TITLE))"); });
     const std::int64_t n = std::int64_t(rows.size());
     const auto page = [&](std::int64_t offset) {
         db.count("SELECT length(TITLE) FROM t ORDER BY upper(TITLE) LIMIT 30 OFFSET " + std::to_string(offset));
@@ -276,7 +286,9 @@ int runBenchmark(std::uint64_t records, std::uint64_t seed, const std::string& d
     if (haveSqlite)
         std::printf("  %-34s %12s %12s %8s\n", "", "ours", "sqlite3", "ratio");
     printLine("append all, three tags", ours.append, theirs.append, haveSqlite);
-    printLine("build a new tag", ours.buildTag, theirs.buildTag, haveSqlite);
+    printLine("regenerate three tags", ours.regenerate, theirs.regenerate, haveSqlite);
+    printLine("build a new tag on ADDRESS", ours.buildTag, theirs.buildTag, haveSqlite);
+    printLine("build a new tag on UPPER(TITLE)", ours.buildTitleTag, theirs.buildTitleTag, haveSqlite);
     printLine("page at position 10", ours.position10, theirs.position10, haveSqlite);
     printLine("page at position N-30", ours.positionEnd, theirs.positionEnd, haveSqlite);
     printLine("count the 26 letter ranges", ours.countLetters, theirs.countLetters, haveSqlite);

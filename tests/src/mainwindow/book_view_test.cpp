@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <mainwindow/book_view.h>
+#include <mainwindow/build_progress.h>
 #include <mainwindow/record_buttons.h>
 #include <mainwindow/column_header.h>
 #include <mainwindow/page_rules.h>
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <shell/percent.h>
 
 using mainwindow::TBookView;
 
@@ -336,3 +339,56 @@ TEST_F(BookViewTest, AClickOnTheTitleCaptionSortsByTitleAfterSavingThePane)
     EXPECT_EQ(rowTexts(), (QStringList {"zz", "b", "a"}));
     EXPECT_EQ(window->database().sortIndex().sort().mainDescending, 1);
 }
+
+TEST_F(BookViewTest, TheFirstSortByAColumnShowsItsProgressAndKeepsPainting)
+{
+    options.noLetterTabs = 1;
+    openBook({}, false, 3);
+    {
+        // A handle of its own: the list table makes every record durable.
+        dbase::Table list;
+        list.open(window->database().dataPath());
+        dbase::Table::Batch batch(list);
+        for (int i = 0; i < 4000; ++i) {
+            list.append();
+            list.setString(Title, "title " + std::to_string((i * 7919) % 4000));
+            list.post();
+        }
+        batch.commit();
+    }
+    // Timers run only when the build lets pending messages through.
+    QStringList seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (shell::TPercentDlg* progress = shell::TPercentDlg::current())
+            seen << progress->windowTitle() + " " + QString::number(progress->isVisible());
+    });
+    watcher.start(0);
+    auto* header = child<mainwindow::TKavrelHeader>("KavrelHeader1");
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->contentsRect().left() + 10, header->height() / 2));
+    watcher.stop();
+
+    EXPECT_EQ(child<QPushButton>("SortButton1")->text(), QStringLiteral("Title:"));
+    EXPECT_EQ(rowTexts(), (QStringList {"title 0", "title 1", "title 10"}));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.front(), QStringLiteral("Sorting - Please Wait... 1"));
+    EXPECT_EQ(shell::TPercentDlg::current(), nullptr);
+
+    // Back to a sort whose tag is there: no progress window.
+    seen.clear();
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->contentsRect().left() + 10, header->height() / 2));
+    EXPECT_EQ(window->database().sortIndex().sort().mainDescending, 1);
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST(BuildProgressWindowTest, ReadingFillsTheFirstPartAndWritingTheRest)
+{
+    using Stage = dbase::BuildProgress::Stage;
+    using mainwindow::BuildProgressWindow;
+    EXPECT_EQ(BuildProgressWindow::positionOf({Stage::ReadingRecords, 0, 100}), 0);
+    EXPECT_EQ(BuildProgressWindow::positionOf({Stage::ReadingRecords, 50, 100}), BuildProgressWindow::kReadingSteps / 2);
+    EXPECT_EQ(BuildProgressWindow::positionOf({Stage::ReadingRecords, 100, 100}), BuildProgressWindow::kReadingSteps);
+    EXPECT_EQ(BuildProgressWindow::positionOf({Stage::WritingPages, 0, 0}), BuildProgressWindow::kSteps);
+    EXPECT_EQ(BuildProgressWindow::positionOf({Stage::WritingPages, 30, 30}), BuildProgressWindow::kSteps);
+}
+

@@ -4,6 +4,7 @@
 #include "store/sort_index.h"
 #include "store/template_files.h"
 
+#include <dbase/table.h>
 #include <dbase/template_tables.h>
 #include <platform/fakes.h>
 
@@ -226,6 +227,30 @@ TEST_F(SortIndexTest, SameSortReusesItsTagAndAFilterAddsOneFilteredTag)
     EXPECT_FALSE(index.filtered());
     EXPECT_EQ(tagExpression(list, list.indexName()), "DTOS(RDATE)");
     EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(SortIndexTest, OnlyASortThatBuildsItsTagReportsTheBuild)
+{
+    auto database = openDatabase();
+    addTitles(*database, {"1abc", "apple", "Banana", "~x", "zeta", ""});
+    TIndex& index = database->sortIndex();
+    std::vector<dbase::BuildProgress::Stage> stages;
+    int ended = 0;
+    index.OnBuildProgress = [&](const dbase::BuildProgress& p) {
+        if (stages.empty() || stages.back() != p.stage)
+            stages.push_back(p.stage);
+    };
+    index.OnBuildEnded = [&] { ++ended; };
+
+    ASSERT_EQ(index.changeSort({Title, 0, 0, 0}), TIndex::SortChange::Applied);
+    EXPECT_EQ(stages, (std::vector {dbase::BuildProgress::Stage::ReadingRecords,
+                                    dbase::BuildProgress::Stage::WritingPages}));
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(index.changeSort(SortOrder {}), TIndex::SortChange::Applied);
+    stages.clear();
+    ASSERT_EQ(index.changeSort({Title, 0, 0, 0}), TIndex::SortChange::Applied); // the tag is there
+    EXPECT_TRUE(stages.empty());
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(SortIndexTest, TagNumberLeftByADeletedTagIsSkipped)
