@@ -13,6 +13,7 @@
 #include "mainwindow/reminder.h"
 
 #include <platform/log.h>
+#include <editors/lookup.h>
 #include <platform/services.h>
 #include <shell/hints_dialog.h>
 
@@ -47,6 +48,7 @@ TForm3::TForm3(Setup setup, QWidget* owner)
     setToolTip(QStringLiteral("Use Right Mouse Button To Display Popup Menus"));
     setMinimumSize(layout::MinWindowWidth, layout::MinWindowHeight);
     setWindowFlag(Qt::WindowStaysOnTopHint, options_.stayOnTop);
+    editors::TLookup::setAutoFillSetting([options = &options_] { return options->autoFill; });
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("Client"));
@@ -93,6 +95,7 @@ TForm3::~TForm3()
     if (!setup_.homeDir.isEmpty())
         KavrelHeader1->saveFile(setup_.homeDir + QStringLiteral("/header.dat"));
     qApp->removeEventFilter(this);
+    editors::TLookup::setAutoFillSetting({});
 }
 
 // ---------------------------------------------------------------- database view
@@ -104,6 +107,7 @@ bool TForm3::OpenDatabaseView()
         return false;
     }
     database_->openRecordTable();
+    recordPane_->openLookupLists(database_->location().databaseDir, database_->location().programDir);
     currentLetter_ = 0;
     startBookView();
     QString caption = ProductName + QStringLiteral(" - Database: ") + database_->catalogName();

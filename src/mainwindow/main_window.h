@@ -123,6 +123,19 @@ public:
     // open is left alone.
     void LoadDatabase(const QString& databaseDir, const QString& fileName);
 
+    // Every lookup field reads its list again.
+    void ReloadLookupLists();
+    // Record field n's lookup list: its number (1 to 5) and file name; 0
+    // and "" for a field without one.
+    struct LookupQuery {
+        int number = 0;
+        QString source;
+    };
+    LookupQuery lookupQuery(int field) const;
+    // The entries of record field n's lookup list in list order (none for
+    // other fields): the choices the field filter offers.
+    QStringList lookupEntries(int field) const;
+
     // The letter-tabs setting (the page list also needs a text sort).
     bool LetterTabsActive() const { return options_.noLetterTabs == 0; }
     // 0 for "A"; the letter the page list starts from.
@@ -232,6 +245,8 @@ private:
     void fillFieldMenu(QMenu* menu, const store::RecordValues& values);
     void Font1Click();
     void requestFieldFont(QWidget* field);
+    // "Edit List..." of the lookup menu opened on field.
+    void EditList1Click(QWidget* field);
     void TemplateBtnClick();
     void rebuildTemplateMenus();
     void replaceWithTemplate(const QString& name);

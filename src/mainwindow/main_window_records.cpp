@@ -17,8 +17,11 @@
 #include <editors/date_edit.h>
 #include <editors/edit_menu.h>
 #include <platform/log.h>
+#include <editors/list_dialog.h>
+#include <editors/lookup.h>
 #include <platform/services.h>
 #include <store/delete_dialog.h>
+#include <store/list_files.h>
 #include <store/record_access.h>
 #include <store/record_template_form.h>
 
@@ -104,7 +107,7 @@ void TForm3::buildRecordPane()
     QAction* beforeHelp = lookupMenu->item(editors::TEditMenu::HelpItem - 1);
     auto* editList = new QAction(QStringLiteral("&Edit List..."), lookupMenu);
     editList->setObjectName(QStringLiteral("EditList1"));
-    editList->setEnabled(false); // the list editor comes with the lookup fields
+    connect(editList, &QAction::triggered, this, [this, lookupMenu] { EditList1Click(lookupMenu->popupControl()); });
     auto* autoFill = new QAction(QStringLiteral("Auto-F&ill"), lookupMenu);
     autoFill->setObjectName(QStringLiteral("AutoFill1"));
     autoFill->setCheckable(true);
@@ -142,6 +145,41 @@ void TForm3::buildRecordPane()
             });
     }
     buildRecordMenus();
+}
+
+// ---------------------------------------------------------------- lookup lists
+
+void TForm3::ReloadLookupLists() { recordPane_->reloadLookupLists(); }
+
+TForm3::LookupQuery TForm3::lookupQuery(int field) const
+{
+    const editors::TLookup* lookup = recordPane_->lookupOf(field);
+    const store::LookupList* list = store::lookupListOfField(field);
+    if (!lookup || !list)
+        return {};
+    return {list->number, lookup->Source()};
+}
+
+QStringList TForm3::lookupEntries(int field) const
+{
+    const editors::TLookup* lookup = recordPane_->lookupOf(field);
+    return lookup ? lookup->Items() : QStringList();
+}
+
+void TForm3::EditList1Click(QWidget* field)
+{
+    std::vector<editors::ListChoice> choices;
+    int selected = 0;
+    for (editors::TLookup* lookup : recordPane_->lookups()) {
+        const int n = recordPane_->fieldOf(lookup);
+        if (lookup == field)
+            selected = int(choices.size());
+        choices.push_back({n, recordPane_->label(n)->text(), lookup->Source()});
+    }
+    editors::TListDlg dialog(database_->location(), std::move(choices), this);
+    dialog.selectList(selected);
+    dialog.exec();
+    ReloadLookupLists();
 }
 
 void TForm3::buildRecordMenus()

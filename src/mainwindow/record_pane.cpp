@@ -6,9 +6,11 @@
 
 #include <editors/button_edit.h>
 #include <editors/date_edit.h>
+#include <editors/lookup.h>
 #include <editors/one_line.h>
 #include <editors/text_lines.h>
 #include <platform/services.h>
+#include <store/list_files.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -173,9 +175,10 @@ void TRecordPane::build(const QStringList& labels)
         edit->button()->setEnabled(false);
     };
     const auto lookup = [this](int n, int row, const char* name, int width = FieldWidth) {
-        auto* combo = addField<QComboBox>(n, name, LookupHint, rowBox(row, width), rowLabel(row));
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+        auto* combo = addField<editors::TLookup>(n, name, LookupHint, rowBox(row, width), rowLabel(row));
+        combo->setAskUser(false);
+        combo->setSource(QLatin1String(store::lookupListOfField(n)->fileName));
+        lookups_.push_back(combo);
     };
 
     // Part 1: the web page and how it is filed.
@@ -261,6 +264,26 @@ void TRecordPane::setByteLimits(const std::vector<int>& limits)
         line->setValidator(limit > 0 ? new TByteLimit(limit, line) : nullptr);
         delete old;
     }
+}
+
+void TRecordPane::openLookupLists(const QString& listDir, const QString& programDir)
+{
+    for (editors::TLookup* lookup : lookups_)
+        lookup->setDirectories(listDir, programDir);
+}
+
+void TRecordPane::reloadLookupLists()
+{
+    for (editors::TLookup* lookup : lookups_)
+        lookup->ReloadItems();
+}
+
+editors::TLookup* TRecordPane::lookupOf(int n) const
+{
+    for (editors::TLookup* lookup : lookups_)
+        if (lookup == field(n))
+            return lookup;
+    return nullptr;
 }
 
 int TRecordPane::pageOf(int n) const { return notebook_->indexOf(field(n)->parentWidget()); }

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace editors {
 class TDateEdit;
+class TLookup;
 }
 
 namespace mainwindow {
@@ -45,6 +46,14 @@ public:
     // The date editors in field order, with their field numbers.
     const std::vector<editors::TDateEdit*>& dateEditors() const { return dateEditors_; }
     int fieldOfDateEditor(int dateIndex) const { return dateFields_[std::size_t(dateIndex)]; }
+
+    // The lookup fields in field order; field n's, or nullptr.
+    const std::vector<editors::TLookup*>& lookups() const { return lookups_; }
+    editors::TLookup* lookupOf(int n) const;
+    // Opens every lookup field's list in the list directory (the current
+    // database directory); the template lies in the program directory.
+    void openLookupLists(const QString& listDir, const QString& programDir);
+    void reloadLookupLists();
 
     void setLabels(const QStringList& labels);
     // The most bytes each field's column holds (0: no limit), in field
@@ -99,6 +108,7 @@ private:
     std::vector<int> dateFields_;
     // Each date editor's value as show() left it.
     std::vector<double> shownDates_;
+    std::vector<editors::TLookup*> lookups_;
     bool loading_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "store/template_files.h"
 
+#include "store/list_files.h"
+
 #include <dbase/errors.h>
 #include <dbase/table.h>
 #include <dbase/template_tables.h>
@@ -51,7 +53,8 @@ bool installTemplateTables(const QString& programDir)
             createCatalogTemplate(programDir);
         if (!dbase::Table::exists(inDirectory(programDir, ListTemplateName)))
             dbase::Table::create(inDirectory(programDir, ListTemplateName), dbase::listTableSchema());
-        return true;
+        // Lists are copies of the template, tag included.
+        return addListTemplateTag(programDir);
     } catch (const std::exception&) {
         return false;
     }

@@ -9,7 +9,8 @@
 namespace store {
 
 // Writes "data.dbf" with "DATA.MDX", "master.dbf" with its index and
-// "list.dbf" into the program directory where they are missing. False when
+// "list.dbf" with its tag "IDX" into the program directory where they are
+// missing (and the tag into a "list.dbf" that lacks it). False when
 // one could not be written.
 bool installTemplateTables(const QString& programDir);
 
