@@ -126,7 +126,7 @@ TListDlg::TListDlg(store::DatabaseLocation location, std::vector<ListChoice> cho
     }
     radios->addStretch();
 
-    auto* gridLabel = new QLabel(QStringLiteral("List &Elements:"), this);
+    auto* gridLabel = new QLabel(QStringLiteral("List Elements:"), this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setToolTip(QStringLiteral("Click Here To Select List Item"));
@@ -137,9 +137,9 @@ TListDlg::TListDlg(store::DatabaseLocation location, std::vector<ListChoice> cho
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setTabKeyNavigation(false);
-    gridLabel->setBuddy(DBGrid1);
 
     Edit_Btn = button(this, "Edit_Btn", QStringLiteral("&Edit"), QStringLiteral("Edit List Item"));
     New_Btn = button(this, "New_Btn", QStringLiteral("&New"), QStringLiteral("Create New List Item"));

@@ -1,6 +1,8 @@
 #include "editors/lookup_entries.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace editors {
 
@@ -66,9 +68,28 @@ bool lookupLess(const QString& a, const QString& b)
 
 void LookupEntries::assign(QStringList texts)
 {
-    std::sort(texts.begin(), texts.end(), lookupLess);
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    items_ = std::move(texts);
+    // One sort key per text, worked out once: its key, a zero byte, then
+    // the text itself, in UTF-8, whose byte order is the code point order.
+    // The key's bytes are the text's with a to z in upper case.
+    std::vector<std::pair<std::string, qsizetype>> keyed;
+    keyed.reserve(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QByteArray utf8 = texts.at(i).toUtf8();
+        std::string sortKey;
+        sortKey.reserve(std::size_t(utf8.size()) * 2 + 1);
+        for (const char c : utf8)
+            sortKey.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+        sortKey.push_back('\0');
+        sortKey.append(utf8.constData(), std::size_t(utf8.size()));
+        keyed.emplace_back(std::move(sortKey), i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const auto& [sortKey, index] : keyed)
+        if (sorted.isEmpty() || sorted.constLast() != texts.at(index))
+            sorted.append(texts.at(index));
+    items_ = std::move(sorted);
 }
 
 int LookupEntries::insert(const QString& text)

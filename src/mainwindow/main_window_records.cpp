@@ -111,7 +111,8 @@ void TForm3::buildRecordPane()
     auto* autoFill = new QAction(QStringLiteral("Auto-F&ill"), lookupMenu);
     autoFill->setObjectName(QStringLiteral("AutoFill1"));
     autoFill->setCheckable(true);
-    connect(autoFill, &QAction::triggered, this, [this](bool on) { options_.autoFill = on; });
+    // Flips the setting itself: the item's mark is only set as the menu opens.
+    connect(autoFill, &QAction::triggered, this, [this] { options_.autoFill = !options_.autoFill; });
     lookupMenu->insertAction(beforeHelp, editList);
     lookupMenu->insertAction(beforeHelp, autoFill);
     lookupMenu->setAutoFillState([this] { return options_.autoFill; });

@@ -1,6 +1,6 @@
 #include "shell/stored_text.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <array>
 
 namespace shell {
@@ -29,9 +29,7 @@ QString decodeCp1252(const QByteArray& bytes)
 
 QString decodeStoredText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? decodeCp1252(bytes) : text;
+    return QByteArrayView(bytes).isValidUtf8() ? QString::fromUtf8(bytes) : decodeCp1252(bytes);
 }
 
 } // namespace shell

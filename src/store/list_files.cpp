@@ -256,12 +256,8 @@ std::vector<ListRow> ListFile::rows() const
     std::vector<ListRow> rows;
     if (!isCharacterFirst(list.table))
         return rows;
-    if (list.tagged) {
-        for (list.table.first(); !list.table.eof(); list.table.next())
-            rows.push_back({list.table.recNo(), decoded(list.table.asString(0))});
-        return rows;
-    }
-    // Without the tag: the order it gives, by key, then by position.
+    // The order of the tag (by key, then by position), sorted in memory
+    // from one scan: walking the tag takes far longer.
     std::vector<std::pair<std::string, ListRow>> keyed;
     list.table.scan([&keyed](Table& t) {
         const std::string text = t.asString(0);

@@ -207,6 +207,17 @@ TEST_F(StartupTest, TipsFollowTheUserSetting)
     EXPECT_EQ(tipsShown, 0);
 }
 
+TEST_F(StartupTest, AutoFillFlippedInTheFieldMenuIsStoredAtExit)
+{
+    auto session = startSession();
+    QAction* autoFill = session->mainWindow()->findChild<QAction*>("AutoFill1");
+    ASSERT_NE(autoFill, nullptr);
+    autoFill->trigger();
+    const QString home = session->directories().homeDir();
+    clickExit(*session);
+    EXPECT_FALSE(shell::loadUserOptions(home + "/options.dat", home).autoFill);
+}
+
 TEST_F(StartupTest, DataDirectoryThatCannotBeCreatedIsReportedAndTheStartEnds)
 {
     QFile blocker(data()); // a file where the directory belongs
