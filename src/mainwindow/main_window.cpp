@@ -12,8 +12,8 @@
 #include "mainwindow/layout_rules.h"
 #include "mainwindow/reminder.h"
 
-#include <platform/log.h>
 #include <editors/lookup.h>
+#include <platform/log.h>
 #include <platform/services.h>
 #include <shell/hints_dialog.h>
 

@@ -16,9 +16,9 @@
 #include <dbase/table.h>
 #include <editors/date_edit.h>
 #include <editors/edit_menu.h>
-#include <platform/log.h>
 #include <editors/list_dialog.h>
 #include <editors/lookup.h>
+#include <platform/log.h>
 #include <platform/services.h>
 #include <store/delete_dialog.h>
 #include <store/list_files.h>
