@@ -11,6 +11,8 @@
 #include <store/list_files.h>
 #include <store/template_files.h>
 
+#include <dbase/table.h>
+
 #include <QApplication>
 #include <QCompleter>
 #include <QLineEdit>
@@ -182,12 +184,15 @@ int main(int argc, char* argv[])
     std::printf("Opening Edit Lists:                 %8.2f ms\n", dialog);
 
     if (!nkdb.isEmpty()) {
-        QProcess fill;
-        fill.start(nkdb, {"fill", dir + "/data.dbf", QString::number(records)});
-        fill.waitForFinished(-1);
-        QStringList removed;
+        for (const QStringList& arguments : {QStringList{"create", dir + "/data.dbf"},
+                                             QStringList{"fill", dir + "/data.dbf", QString::number(records)}}) {
+            QProcess tool;
+            tool.start(nkdb, arguments);
+            tool.waitForFinished(-1);
+        }
         for (const store::LookupList& l : store::LookupLists)
-            QFile::remove(dir + "/" + l.fileName), QFile::remove(dir + "/list" + QString::number(l.number) + ".mdx");
+            if (dbase::Table::exists((dir + "/" + l.fileName).toStdString()))
+                dbase::Table::remove((dir + "/" + l.fileName).toStdString());
         editors::TListDlg update({programDir, dir}, editors::lookupListChoices({}), &window);
         start = Clock::now();
         update.findChild<QPushButton*>("UpdateBtn")->click();
@@ -200,6 +205,8 @@ int main(int argc, char* argv[])
         for (const store::LookupList& l : store::LookupLists)
             std::printf("  list%d.dbf: %d entries\n", l.number,
                         int(store::ListFile(dir, l.fileName).entries().size()));
+        for (const platform::Message& message : fakes.messages.shown)
+            std::printf("  message: %s\n", qPrintable(message.text));
     }
     return 0;
 }
