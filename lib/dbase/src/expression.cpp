@@ -234,10 +234,11 @@ public:
     {
         const std::size_t start = out.size();
         m_argument->append(record, out);
-        for (auto it = out.begin() + static_cast<std::ptrdiff_t>(start); it != out.end(); ++it) {
-            if (*it >= 'a' && *it <= 'z')
-                *it = static_cast<char>(*it - 'a' + 'A');
-        }
+        // Without a branch, and with bounds held apart from the string, so
+        // that the compiler can do many bytes at once.
+        char* const end = out.data() + out.size();
+        for (char* c = out.data() + start; c != end; ++c)
+            *c = static_cast<char>(*c - ((*c >= 'a' && *c <= 'z') ? 'a' - 'A' : 0));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "dbase/errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace dbase::detail {
@@ -48,6 +49,34 @@ int compareEntries(const unsigned char* a, const unsigned char* b, std::size_t k
     return std::memcmp(x.recno(), y.recno(), 4);
 }
 
+// Entries are short: copied a word at a time they cost less than the set-up
+// of a block copy.
+void copyEntry(unsigned char* out, const unsigned char* in, std::size_t size)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < size; ++i)
+        out[i] = in[i];
+}
+
+// How many leading bytes (up to limit) the two entries share as they compare.
+std::size_t commonBytes(const EntryView& a, const EntryView& b, std::size_t keyLength, std::size_t limit)
+{
+    const std::size_t both = std::min({a.length, b.length, limit});
+    std::size_t i = 0;
+    while (i < both && a.key[i] == b.key[i])
+        ++i;
+    if (i < both)
+        return i;
+    while (i < limit && byteAt(a, keyLength, i) == byteAt(b, keyLength, i))
+        ++i;
+    return i;
+}
+
 struct SortItem {
     std::uint64_t prefix; // eight bytes of the entry from the current depth, big-endian
     std::uint32_t offset; // where the entry starts in the chunk
@@ -67,15 +96,66 @@ std::uint64_t prefixAt(const unsigned char* entry, std::size_t keyLength, std::s
     return value;
 }
 
+// Orders the items by their prefixes, a byte at a time from the top
+// (in place, bucket by bucket); small buckets by comparison.
+void sortByPrefix(SortItem* first, SortItem* last, int shift)
+{
+    constexpr std::ptrdiff_t kSmall = 256;
+    if (last - first < kSmall) {
+        std::sort(first, last, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
+        return;
+    }
+    const auto digit = [shift](const SortItem& item) { return unsigned(item.prefix >> shift) & 0xFFu; };
+    std::array<std::size_t, 256> next {};
+    for (const SortItem* item = first; item != last; ++item)
+        ++next[digit(*item)];
+    if (std::find(next.begin(), next.end(), std::size_t(last - first)) != next.end()) {
+        if (shift > 0) // every item has this byte: on to the next one
+            sortByPrefix(first, last, shift - 8);
+        return;
+    }
+    std::array<std::size_t, 256> end {};
+    std::size_t sum = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const std::size_t size = next[b];
+        next[b] = sum;
+        sum += size;
+        end[b] = sum;
+    }
+    // Each item moves straight into its bucket, displacing one that moves on.
+    for (unsigned b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            SortItem moving = first[next[b]];
+            for (unsigned d = digit(moving); d != b; d = digit(moving))
+                std::swap(moving, first[next[d]++]);
+            first[next[b]++] = moving;
+        }
+    }
+    if (shift == 0)
+        return;
+    for (std::size_t b = 0, from = 0; b < 256; from = end[b++])
+        if (end[b] - from > 1)
+            sortByPrefix(first + from, first + end[b], shift - 8);
+}
+
 // Orders the items by their entries' bytes from `depth` on: eight bytes at
-// a time as one integer, so most comparisons never touch the entries; only
-// items that agree on eight bytes are sorted again by the next eight.
+// a time as one integer, so most steps never touch the entries; only items
+// that agree on eight bytes are sorted again by the next eight.
 void sortByBytes(SortItem* first, SortItem* last, const unsigned char* chunk, std::size_t keyLength,
                  std::size_t depth)
 {
+    if (depth > 0 && depth < keyLength) {
+        // Where the keys have nothing but spaces left, only their record
+        // numbers differ: go straight to those.
+        std::size_t longest = 0;
+        for (const SortItem* item = first; item != last && longest <= depth; ++item)
+            longest = std::max(longest, EntryView(chunk + item->offset).length);
+        if (longest <= depth)
+            depth = keyLength;
+    }
     for (SortItem* item = first; item != last; ++item)
         item->prefix = prefixAt(chunk + item->offset, keyLength, depth);
-    std::sort(first, last, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
+    sortByPrefix(first, last, 56);
     if (depth + 8 >= keyLength + 4)
         return;
     for (SortItem* group = first; group != last;) {
@@ -125,9 +205,7 @@ void RunCollector::add(std::string_view key, std::uint32_t recno)
     if (key.size() != keyLength_)
         throw UsageError("a key of " + std::to_string(key.size()) + " bytes where the tag has "
                          + std::to_string(keyLength_));
-    std::size_t length = key.size();
-    while (length > 0 && key[length - 1] == ' ')
-        --length;
+    std::size_t length = key.find_last_not_of(' ') + 1; // npos + 1 is 0: all spaces
     const std::size_t size = 1 + length + 4;
     // Sorting needs the chunk twice (as collected and sorted) and an item per entry.
     if (count_ > 0 && 2 * (chunk_.size() + size) + sizeof(SortItem) * (count_ + 1) > budget_) {
@@ -137,38 +215,78 @@ void RunCollector::add(std::string_view key, std::uint32_t recno)
         chunk_.clear();
         count_ = 0;
     }
+    if (chunk_.capacity() == 0)
+        chunk_.reserve(budget_ / 2); // address space: pages are only taken as they are written
     const std::size_t at = chunk_.size();
     chunk_.resize(at + size);
     unsigned char* entry = chunk_.data() + at;
     entry[0] = static_cast<unsigned char>(length);
-    std::memcpy(entry + 1, key.data(), length);
+    copyEntry(entry + 1, reinterpret_cast<const unsigned char*>(key.data()), length);
     for (std::size_t i = 0; i < 4; ++i)
         entry[1 + length + i] = static_cast<unsigned char>(recno >> (24 - 8 * i));
     ++count_;
 }
 
+// Sorting in one piece would read the entries in random order from all of
+// the chunk, far more than the processor's caches hold. So the entries are
+// first spread by the first byte in which they differ (reading the chunk in
+// order, writing each part in order), then each part, mostly small enough
+// for the caches, is sorted on its own.
 std::vector<unsigned char> RunCollector::sortedChunk()
 {
-    std::vector<SortItem> items(count_);
-    std::size_t offset = 0;
-    for (SortItem& item : items) {
-        item.offset = std::uint32_t(offset);
-        offset += EntryView(chunk_.data() + offset).size();
+    const unsigned char* const chunkEnd = chunk_.data() + chunk_.size();
+    const EntryView first(chunk_.data());
+    std::size_t shared = keyLength_ + 4;
+    for (const unsigned char* e = chunk_.data(); e != chunkEnd && shared > 0; e += EntryView(e).size())
+        shared = commonBytes(first, EntryView(e), keyLength_, shared);
+    const auto partOf = [&](const unsigned char* e) { return byteAt(EntryView(e), keyLength_, shared); };
+
+    std::array<std::size_t, 256> partBytes {};
+    std::array<std::size_t, 256> partEntries {};
+    for (const unsigned char* e = chunk_.data(); e != chunkEnd; e += EntryView(e).size()) {
+        partBytes[partOf(e)] += EntryView(e).size();
+        ++partEntries[partOf(e)];
     }
-    sortByBytes(items.data(), items.data() + items.size(), chunk_.data(), keyLength_, 0);
-    // The entries are read in random order: ask for each a little ahead.
-    constexpr std::size_t kAhead = 16;
-    std::vector<unsigned char> sorted(chunk_.size());
-    unsigned char* out = sorted.data();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i + kAhead < items.size())
-            __builtin_prefetch(chunk_.data() + items[i + kAhead].offset);
-        const unsigned char* entry = chunk_.data() + items[i].offset;
-        const std::size_t size = EntryView(entry).size();
-        std::memcpy(out, entry, size);
-        out += size;
+    std::array<std::size_t, 256> partStart {};
+    for (std::size_t b = 1; b < 256; ++b)
+        partStart[b] = partStart[b - 1] + partBytes[b - 1];
+    std::vector<unsigned char> parted(chunk_.size());
+    std::array<std::size_t, 256> fill = partStart;
+    for (const unsigned char* e = chunk_.data(); e != chunkEnd; e += EntryView(e).size()) {
+        const std::size_t size = EntryView(e).size();
+        copyEntry(parted.data() + fill[partOf(e)], e, size);
+        fill[partOf(e)] += size;
     }
-    return sorted;
+
+    // Each part is sorted into the chunk's memory, whose entries are all in `parted` now.
+    std::vector<SortItem> items;
+    items.reserve(*std::max_element(partEntries.begin(), partEntries.end()));
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (partEntries[b] == 0)
+            continue;
+        const unsigned char* const part = parted.data() + partStart[b];
+        items.resize(partEntries[b]);
+        std::size_t offset = 0;
+        for (SortItem& item : items) {
+            item.offset = std::uint32_t(offset);
+            offset += EntryView(part + offset).size();
+        }
+        // Within a part the entries agree up to the byte that parted them.
+        sortByBytes(items.data(), items.data() + items.size(), part, keyLength_, shared + 1);
+        constexpr std::size_t kAhead = 16; // entries come in random order: ask for them a little ahead
+        unsigned char* out = chunk_.data() + partStart[b];
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i + kAhead < items.size())
+                __builtin_prefetch(part + items[i + kAhead].offset);
+            const unsigned char* entry = part + items[i].offset;
+            const std::size_t size = EntryView(entry).size();
+            copyEntry(out, entry, size);
+            out += size;
+        }
+    }
+    // The sorted entries go; the other buffer stays for the next chunk.
+    std::swap(chunk_, parted);
+    return parted;
 }
 
 std::vector<SortedRun> RunCollector::finish()
@@ -285,7 +403,7 @@ bool RunMerger::next(std::string_view& key, std::uint32_t& recno)
     if (heap_.empty())
         return false;
     const EntryView entry(cursors_[heap_.front()].at);
-    std::memcpy(key_.data(), entry.key, entry.length);
+    copyEntry(reinterpret_cast<unsigned char*>(key_.data()), entry.key, entry.length);
     std::fill(key_.begin() + std::ptrdiff_t(entry.length), key_.end(), ' ');
     const unsigned char* r = entry.recno();
     recno = std::uint32_t{r[0]} << 24 | std::uint32_t{r[1]} << 16 | std::uint32_t{r[2]} << 8 | std::uint32_t{r[3]};
