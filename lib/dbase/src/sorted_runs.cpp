@@ -209,14 +209,14 @@ void RunCollector::add(std::string_view key, std::uint32_t recno)
     const std::size_t size = 1 + length + 4;
     // Sorting needs the chunk twice (as collected and sorted) and an item per entry.
     if (count_ > 0 && 2 * (chunk_.size() + size) + sizeof(SortItem) * (count_ + 1) > budget_) {
-        const std::vector<unsigned char> sorted = sortedChunk();
-        const std::uint64_t offset = spill_.append(sorted.data(), sorted.size());
-        runs_.push_back({count_, sorted.size(), {}, offset});
+        sortChunk();
+        const std::uint64_t offset = spill_.append(chunk_.data(), chunk_.size());
+        runs_.push_back({count_, chunk_.size(), {}, offset});
         chunk_.clear();
         count_ = 0;
     }
-    if (chunk_.capacity() == 0)
-        chunk_.reserve(budget_ / 2); // address space: pages are only taken as they are written
+    if (chunk_.capacity() == 0) // address space: pages are only taken as they are written
+        chunk_.reserve(budget_ / 2);
     const std::size_t at = chunk_.size();
     chunk_.resize(at + size);
     unsigned char* entry = chunk_.data() + at;
@@ -232,7 +232,7 @@ void RunCollector::add(std::string_view key, std::uint32_t recno)
 // first spread by the first byte in which they differ (reading the chunk in
 // order, writing each part in order), then each part, mostly small enough
 // for the caches, is sorted on its own.
-std::vector<unsigned char> RunCollector::sortedChunk()
+void RunCollector::sortChunk()
 {
     const unsigned char* const chunkEnd = chunk_.data() + chunk_.size();
     const EntryView first(chunk_.data());
@@ -250,7 +250,8 @@ std::vector<unsigned char> RunCollector::sortedChunk()
     std::array<std::size_t, 256> partStart {};
     for (std::size_t b = 1; b < 256; ++b)
         partStart[b] = partStart[b - 1] + partBytes[b - 1];
-    std::vector<unsigned char> parted(chunk_.size());
+    std::vector<unsigned char>& parted = scratch_;
+    parted.resize(chunk_.size());
     std::array<std::size_t, 256> fill = partStart;
     for (const unsigned char* e = chunk_.data(); e != chunkEnd; e += EntryView(e).size()) {
         const std::size_t size = EntryView(e).size();
@@ -258,9 +259,9 @@ std::vector<unsigned char> RunCollector::sortedChunk()
         fill[partOf(e)] += size;
     }
 
-    // Each part is sorted into the chunk's memory, whose entries are all in `parted` now.
     std::vector<SortItem> items;
     items.reserve(*std::max_element(partEntries.begin(), partEntries.end()));
+    // Each part is sorted back into the chunk, whose entries are all in `parted` now.
     for (std::size_t b = 0; b < 256; ++b) {
         if (partEntries[b] == 0)
             continue;
@@ -284,20 +285,18 @@ std::vector<unsigned char> RunCollector::sortedChunk()
             out += size;
         }
     }
-    // The sorted entries go; the other buffer stays for the next chunk.
-    std::swap(chunk_, parted);
-    return parted;
 }
 
 std::vector<SortedRun> RunCollector::finish()
 {
     if (count_ > 0) {
-        std::vector<unsigned char> sorted = sortedChunk();
-        chunk_ = {};
-        const std::uint64_t bytes = sorted.size();
-        runs_.push_back({count_, bytes, std::move(sorted), 0});
+        sortChunk();
+        const std::uint64_t bytes = chunk_.size();
+        runs_.push_back({count_, bytes, std::move(chunk_), 0});
         count_ = 0;
     }
+    chunk_ = {};
+    scratch_ = {};
     return std::move(runs_);
 }
 
@@ -360,10 +359,11 @@ bool RunMerger::refill(Cursor& cursor)
     if (cursor.unread == 0)
         return false;
     const std::size_t n = std::size_t(std::min<std::uint64_t>(cursor.unread, readBytes_));
-    std::vector<unsigned char> piece(left + n);
-    std::memcpy(piece.data(), cursor.at, left);
+    std::vector<unsigned char>& piece = cursor.buffer;
+    if (left > 0) // the cut entry lies within the same buffer
+        std::memmove(piece.data(), cursor.at, left);
+    piece.resize(left + n);
     spill_.read(cursor.readOffset, piece.data() + left, n);
-    cursor.buffer = std::move(piece);
     cursor.readOffset += n;
     cursor.unread -= n;
     cursor.at = cursor.buffer.data();

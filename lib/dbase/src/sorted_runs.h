@@ -60,12 +60,14 @@ public:
     std::vector<SortedRun> finish();
 
 private:
-    std::vector<unsigned char> sortedChunk();
+    // Sorts the chunk in place.
+    void sortChunk();
 
     std::size_t keyLength_;
     std::size_t budget_;
     SpillFile& spill_;
     std::vector<unsigned char> chunk_;
+    std::vector<unsigned char> scratch_; // the chunk spread into parts while it is sorted
     std::size_t count_ = 0;
     std::vector<SortedRun> runs_;
 };

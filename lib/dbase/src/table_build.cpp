@@ -90,8 +90,12 @@ std::unique_ptr<Table::Impl::SortedKeys> Table::Impl::sortKeys(const std::vector
     const auto workers = unsigned(std::clamp<std::uint64_t>(blocks, 1, cores));
 
     auto sorted = std::make_unique<SortedKeys>(scratchDirectories(path));
-    // Every worker has one collector per tag; they share the budget equally.
-    const std::size_t share = buildLimits.memoryBudget / (workers * std::max<std::size_t>(1, tags.size()));
+    // The budget holds the workers' blocks of records and one collector per
+    // tag and worker, which share the rest equally.
+    const std::size_t blockBytes = std::size_t(perBlock) * header.recordLength;
+    const std::size_t budget = buildLimits.memoryBudget;
+    const std::size_t forKeys = std::max(budget / 2, budget - std::min(budget, workers * blockBytes));
+    const std::size_t share = forKeys / (workers * std::max<std::size_t>(1, tags.size()));
     std::vector<std::vector<detail::RunCollector>> collectors(workers);
     for (auto& own : collectors) {
         own.reserve(tags.size());
