@@ -1,6 +1,7 @@
 // The main window's blocks, menus and speed bars.
 #include "mainwindow/main_window.h"
 #include "mainwindow/book_view.h"
+#include "mainwindow/button_command.h"
 #include "mainwindow/column_header.h"
 
 #include "mainwindow/record_buttons.h"
@@ -314,12 +315,13 @@ void TForm3::buildMenus()
 
     QMenu* move = menuBar()->addMenu(QStringLiteral("&Move"));
     move->setObjectName(QStringLiteral("Move1"));
-    addCommand(move, QStringLiteral("&First"), "First1");
-    addCommand(move, QStringLiteral("Page&Up"), "PageUp1");
-    addCommand(move, QStringLiteral("Page&Down"), "PageDown1");
-    addCommand(move, QStringLiteral("&Last"), "Last1");
-    addCommand(move, QStringLiteral("&Previous"), "Previous1");
-    addCommand(move, QStringLiteral("&Next"), "Next1");
+    // The paging buttons' and the record bar's arrows' commands.
+    runsButton(addCommand(move, QStringLiteral("&First"), "First1"), navigationButtons_[0]);
+    runsButton(addCommand(move, QStringLiteral("Page&Up"), "PageUp1"), navigationButtons_[1]);
+    runsButton(addCommand(move, QStringLiteral("Page&Down"), "PageDown1"), navigationButtons_[2]);
+    runsButton(addCommand(move, QStringLiteral("&Last"), "Last1"), navigationButtons_[3]);
+    runsButton(addCommand(move, QStringLiteral("&Previous"), "Previous1"), B_Prev);
+    runsButton(addCommand(move, QStringLiteral("&Next"), "Next1"), B_Next);
 
     QMenu* advanced = menuBar()->addMenu(QStringLiteral("&Advanced"));
     advanced->setObjectName(QStringLiteral("Advanced1"));

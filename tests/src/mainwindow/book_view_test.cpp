@@ -12,6 +12,7 @@
 #include <dbase/date.h>
 #include <dbase/table.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,6 +134,54 @@ TEST_F(BookViewTest, LastStartsOnTheLastFullPageAndPgDnGoesPastTheEnd)
     QTest::mouseClick(child<QPushButton>("B_First"), Qt::LeftButton);
     EXPECT_EQ(book.PageStart(), 0u);
     EXPECT_FALSE(enabled("B_First"));
+}
+
+// Each Move item runs its button's command, enabled as the button is.
+TEST_F(BookViewTest, TheMoveMenuMovesTheListAsTheButtonsDo)
+{
+    TBookView& book = openBook({"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "b0", "b1"}, false);
+    const auto trigger = [this](const char* name) {
+        QAction* item = window->action(name);
+        ASSERT_NE(item, nullptr) << name;
+        item->trigger();
+    };
+    const auto itemsFollowTheButtons = [this] {
+        const std::pair<const char*, const char*> pairs[] = {{"First1", "B_First"}, {"PageUp1", "B_PgUp"},
+                                                             {"PageDown1", "B_PgDn"}, {"Last1", "B_Last"},
+                                                             {"Previous1", "B_Prev"}, {"Next1", "B_Next"}};
+        for (const auto& [item, button] : pairs)
+            EXPECT_EQ(window->action(item)->isEnabled(), enabled(button)) << item;
+    };
+    itemsFollowTheButtons();
+    EXPECT_FALSE(window->action("First1")->isEnabled());
+
+    trigger("PageDown1");
+    EXPECT_EQ(book.PageStart(), 5u);
+    itemsFollowTheButtons();
+    trigger("Last1");
+    EXPECT_EQ(book.PageStart(), 10u);
+    EXPECT_EQ(rowTexts(), (QStringList{"b0", "b1", "", "", ""}));
+    itemsFollowTheButtons();
+    trigger("PageUp1");
+    EXPECT_EQ(book.PageStart(), 5u);
+    trigger("First1");
+    EXPECT_EQ(book.PageStart(), 0u);
+    itemsFollowTheButtons();
+
+    // Previous and Next move the pane by one record.
+    trigger("Next1");
+    EXPECT_EQ(book.CurrentPosition(), 2u);
+    trigger("Next1");
+    EXPECT_EQ(book.CurrentPosition(), 3u);
+    trigger("Previous1");
+    EXPECT_EQ(book.CurrentPosition(), 2u);
+    trigger("Previous1");
+    EXPECT_EQ(book.CurrentPosition(), 1u);
+    itemsFollowTheButtons();
+    // A disabled item does nothing, even when triggered.
+    EXPECT_FALSE(window->action("Previous1")->isEnabled());
+    trigger("Previous1");
+    EXPECT_EQ(book.CurrentPosition(), 1u);
 }
 
 TEST_F(BookViewTest, PgUpOnTheFirstPageOfALetterShowsTheLastPageOfTheLetterBefore)
