@@ -41,7 +41,6 @@ TBookView::TBookView(store::Database& database, BookControls controls, QObject* 
     , database_(database)
     , controls_(std::move(controls))
     , columns_ {PageColumn {}}
-    , dateSeparator_(systemDateSeparator())
     , recordFont_(QApplication::font())
 {
     connect(controls_.first, &QPushButton::clicked, this, &TBookView::First);
@@ -192,7 +191,7 @@ void TBookView::FillPage()
             const int field = columns_[i].field;
             // A column whose caption is no label shows nothing.
             const CellText cell = field >= store::FirstDataField && field < list.fieldCount()
-                ? cellText(list, field, dateFormatOf(field), dateSeparator_)
+                ? cellText(list, field, dateFormatOf(field), DateSeparator)
                 : CellText {};
             row->setCellText(int(i), i > 0 ? QLatin1Char(' ') + cell.text : cell.text);
             row->setCellRightAligned(int(i), cell.rightAligned);
@@ -225,10 +224,15 @@ void TBookView::RefreshPage()
     }
     for (TFormatedButton* row : rows_)
         row->update();
-    if (controls_.pageHost->isVisible()) {
-        const int focused = selectedRow_ >= 0 ? selectedRow_ : 0;
-        rows_[std::size_t(focused)]->setFocus();
-    }
+    focusSelectedRow();
+}
+
+void TBookView::focusSelectedRow()
+{
+    if (!controls_.pageHost->isVisible() || rows_.empty())
+        return;
+    const int focused = selectedRow_ >= 0 && selectedRow_ < int(rows_.size()) ? selectedRow_ : 0;
+    rows_[std::size_t(focused)]->setFocus();
 }
 
 void TBookView::updateNavigation()

@@ -85,6 +85,9 @@ public:
 
     void setPageDisplayEnabled(bool enabled) { pageDisplayEnabled_ = enabled; }
     void RefreshPage();
+    // The selected row's button takes the focus, or the top one when no
+    // row is selected (where commands leave the user afterwards).
+    void focusSelectedRow();
     void ShowRecordAt(std::uint64_t position);
     // Forgets the record shown, so that the next ShowRecordAt saves nothing
     // (it is gone, or saved already).
@@ -150,7 +153,6 @@ private:
     BookControls controls_;
     std::vector<PageColumn> columns_;
     std::map<int, DateDisplay> dates_; // by column; missing: month/day/year
-    QChar dateSeparator_;
     QFont recordFont_;
     std::vector<TFormatedButton*> rows_;
     std::uint64_t pageStart_ = 0;

@@ -275,7 +275,9 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
 // Whether the key is the window's; with act, also runs it.
 bool TForm3::handleKey(const QKeyEvent& key, bool act)
 {
-    const KeyAction action = keyAction(key.key(), key.modifiers(), LetterTabsActive());
+    // Letter tabs on and a list sorted by text: under a date sort no Ctrl+Alt
+    // key is left to the fields either.
+    const KeyAction action = keyAction(key.key(), key.modifiers(), bookView_ && bookView_->LetterTabsActive());
     switch (action.command) {
     case KeyCommand::None: return false;
     case KeyCommand::RecordPage:
@@ -349,9 +351,6 @@ void TForm3::runKeyCommand(const KeyAction& key)
     // The sort button's menus come with the sort dialog.
     case KeyCommand::SortMenu: break;
     case KeyCommand::JumpToLetter:
-        // Also with letter tabs on, a list sorted by a date has no letters.
-        if (!bookView_ || !bookView_->LetterTabsActive())
-            break;
         letterButtons_[std::size_t(key.argument)]->setSelected(true);
         A_BtnClick(key.argument);
         break;
@@ -393,13 +392,18 @@ void TForm3::B_ExitClick()
     emit exitRequested();
 }
 
-void TForm3::Help2Click() { platform::help().showTopic(WindowHelpTopic, this); }
+void TForm3::Help2Click()
+{
+    platform::help().showTopic(WindowHelpTopic, this);
+    focusSelectedRecord();
+}
 
 void TForm3::DisplayHints1Click()
 {
     shell::THintsDlg tips(setup_.hintsPath, options_.displayTips, this);
     tips.exec();
     options_.displayTips = tips.displayTipsOnStartup();
+    focusSelectedRecord();
 }
 
 void TForm3::B_AboutClick()
@@ -408,6 +412,13 @@ void TForm3::B_AboutClick()
                                ProductName + QStringLiteral("\rA personal database of web sites and their addresses."),
                                platform::MessageButtons::Ok, 0},
                               this);
+    focusSelectedRecord();
+}
+
+void TForm3::focusSelectedRecord()
+{
+    if (bookView_)
+        bookView_->focusSelectedRow();
 }
 
 // ---------------------------------------------------------------- showing and closing

@@ -267,6 +267,8 @@ private:
     void Help2Click();
     void DisplayHints1Click();
     void B_AboutClick();
+    // Where every command that opened a dialog leaves the focus.
+    void focusSelectedRecord();
     void PopupMenu2Popup();
     void A_BtnClick(int letter);
     void setMenusMode(int mode);

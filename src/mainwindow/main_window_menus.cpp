@@ -295,7 +295,7 @@ void TForm3::buildMenus()
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    addCommand(file, QStringLiteral("&New Record"), "NewRecord1", &TForm3::B_NewClick)->setToolTip(QStringLiteral("New Record [Ctrl+N]"));
+    addCommand(file, QStringLiteral("&New Record"), "NewRecord1", &TForm3::B_NewClick)->setToolTip(QStringLiteral("Add New Record"));
     addCommand(file, QStringLiteral("&Load Database"), "LoadDatabase1")->setToolTip(QStringLiteral("Load Database"));
     addCommand(file, QStringLiteral("&Print"), "Print1")->setToolTip(QStringLiteral("Print [Ctrl+P]"));
     addCommand(file, QStringLiteral("&Exit"), "Exit1", &TForm3::B_ExitClick)

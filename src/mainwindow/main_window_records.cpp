@@ -670,7 +670,7 @@ QMenu* TForm3::paneMenu()
 
 void TForm3::fillFieldMenu(QMenu* menu, const store::RecordValues& values)
 {
-    addFieldItems(menu, pane::fieldCaptions(values, dateFormats_, systemDateSeparator()));
+    addFieldItems(menu, pane::fieldCaptions(values, dateFormats_, DateSeparator));
 }
 
 void TForm3::PopupMenu1Popup(int row)
@@ -715,7 +715,7 @@ void TForm3::PopupMenu1Popup(int row)
         quickView->menuAction()->setEnabled(true);
     }
     if (writable && copyBufferFilled()) {
-        addFieldItems(viewBuffer, copyBuffer_->viewCaptions(dateFormats_, systemDateSeparator(), this));
+        addFieldItems(viewBuffer, copyBuffer_->viewCaptions(dateFormats_, DateSeparator, this));
         viewBuffer->menuAction()->setEnabled(true);
     }
 }
@@ -736,7 +736,7 @@ void TForm3::PopupMenu3Popup()
     viewBuffer->clear();
     viewBuffer->menuAction()->setEnabled(button("B_RPaste"));
     if (bookView_ && button("B_RPaste"))
-        addFieldItems(viewBuffer, copyBuffer_->viewCaptions(dateFormats_, systemDateSeparator(), this));
+        addFieldItems(viewBuffer, copyBuffer_->viewCaptions(dateFormats_, DateSeparator, this));
     rebuildTemplateMenus();
 }
 

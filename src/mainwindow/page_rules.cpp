@@ -45,14 +45,6 @@ QString percentLabelText(std::uint64_t currentPosition, std::uint64_t count)
     return QString::number(std::min(int(share), 100)) + QLatin1Char('%');
 }
 
-QChar systemDateSeparator()
-{
-    for (const QChar c : QLocale::system().dateFormat(QLocale::ShortFormat))
-        if (!c.isLetter() && !c.isSpace())
-            return c;
-    return u'/';
-}
-
 namespace {
 
 QString dateText(double days, DateDisplay display, QChar separator)

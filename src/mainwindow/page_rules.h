@@ -25,8 +25,8 @@ struct PageColumn {
 // How dates are written in the page list.
 using DateDisplay = shell::DateFormat;
 
-// The system's date separator ("/" when its short format shows none).
-QChar systemDateSeparator();
+// The date separator, the same program-wide whatever the locale says.
+inline constexpr char16_t DateSeparator = u'/';
 
 // Where Last starts: the last full multiple of the page size, one page less
 // when that is exactly the end of the range.

@@ -9,10 +9,9 @@
 #include <dbase/errors.h>
 #include <dbase/table.h>
 #include <platform/services.h>
+#include <shell/settings_file.h>
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace store {
 namespace {
@@ -37,28 +36,16 @@ void TRecordTemplateList::load(const QString& directory)
 {
     directory_ = directory;
     names_.clear();
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (QByteArray line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            names_ << QString::fromUtf8(line);
-    }
+    for (const QString& name : shell::readLines(path()).value_or(QStringList()))
+        if (!name.isEmpty())
+            names_ << name;
 }
 
 bool TRecordTemplateList::save() const
 {
     if (directory_.isEmpty())
         return false;
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString& name : names_)
-        file.write(name.toUtf8() + '\n');
-    return file.commit();
+    return shell::writeLines(path(), names_);
 }
 
 bool TRecordTemplateList::add(const QString& name)

@@ -278,7 +278,8 @@ TEST_F(BookViewTest, CellsWriteDatesInTheFieldsFormatAfterASpace)
     list.setDate(Date, double(dbase::daysFromCivil({2024, 3, 7})));
     list.post();
     book.setColumns({{Title, 50}, {Date, 50}});
-    const QString s = mainwindow::systemDateSeparator();
+    // "/" whatever the locale's short date format uses.
+    const QString s = QStringLiteral("/");
     const struct {
         mainwindow::DateDisplay format;
         QString text;

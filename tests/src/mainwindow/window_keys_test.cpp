@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -173,6 +174,28 @@ TEST_F(WindowKeysTest, CtrlAltLettersDoNothingWhileTheListIsSortedByADate)
     EXPECT_EQ(window->CurrentLetter(), 0);
     EXPECT_EQ(window->bookView()->CurrentLetter(), 'A');
     EXPECT_FALSE(child<mainwindow::TColorButton>("ColorButton13")->isSelected());
+    // No letter tabs in use: no Ctrl+Alt key reaches the field.
+    EXPECT_FALSE(reachesTitle(Qt::Key_5, Qt::ControlModifier | Qt::AltModifier));
+}
+
+// Help, Tips and About leave the user on the selected record, as every
+// command that opens a dialog does; New says what it does.
+TEST_F(WindowKeysTest, HelpTipsAndAboutGiveTheFocusBackToTheSelectedRecord)
+{
+    EXPECT_EQ(child<QPushButton>("B_New")->toolTip(), "Add New Record");
+    QWidget* selected = window->bookView()->recordButtons().front();
+    for (const char* command : {"Help2", "DisplayHints1", "About1"}) {
+        QApplication::setActiveWindow(window.get());
+        title->setFocus();
+        ASSERT_TRUE(title->hasFocus());
+        // The tips window waits for an answer: close it once it shows.
+        if (QLatin1String(command) == QLatin1String("DisplayHints1"))
+            QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+        window->action(command)->trigger();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_EQ(window->focusWidget(), selected) << command;
+    }
+    EXPECT_EQ(fake.help.topics, std::vector<int>{1});
 }
 
 TEST_F(WindowKeysTest, FunctionKeysOpenTheMenusAndAreConsumed)

@@ -158,7 +158,10 @@ TEST_F(CopyBufferTest, TemplatesKeepNamesAndRecordsTogether)
     reread.load(databaseDir);
     EXPECT_EQ(reread.names(), QStringList {"three"});
     EXPECT_EQ(titleOf(*RecordTemplates(*database, reread).load(0)), "T three");
-    EXPECT_TRUE(QFile::exists(databaseDir + "/records.tml"));
+    // One name a line, lines ending in CR LF like the other list files.
+    QFile index(databaseDir + "/records.tml");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), "three\r\n");
 
     // Replace with: "Blank" empties, a name without its record is reported.
     EXPECT_EQ(titleOf(*templates.replacementFor("Blank")), "");
