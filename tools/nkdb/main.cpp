@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -160,6 +161,11 @@ std::string readFile(const std::string& path)
 
 int cmdCreateTemplates(const Args& args)
 {
+    // A fresh folder is the common case: made with its parents.
+    std::error_code failed;
+    std::filesystem::create_directories(args.at(0), failed);
+    if (failed)
+        throw std::runtime_error("cannot create the directory " + args.at(0) + ": " + failed.message());
     dbase::createTemplateTables(args.at(0));
     return kOk;
 }
@@ -639,7 +645,7 @@ struct Command {
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> list = {
-        {"create-templates", "DIR", "write the empty template tables data.dbf, master.dbf, list.dbf", cmdCreateTemplates},
+        {"create-templates", "DIR", "write the empty template tables data.dbf, master.dbf, list.dbf (DIR is made when missing)", cmdCreateTemplates},
         {"create", "TABLE [NAME:TYPE[:LEN[:DEC]] ...]", "create an empty table (default: the record layout)", cmdCreate},
         {"fill", "TABLE N [--seed S]", "append N realistic random records, numbered above the catalog's counter and the table's records", cmdFill},
         {"dump", "TABLE", "one line per record: record number, tab, the fields (escaped; pictures in hex)", cmdDump},
