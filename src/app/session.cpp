@@ -9,6 +9,7 @@
 #include <mainwindow/main_window.h>
 #include <mainwindow/header_layout.h>
 #include <mainwindow/reminder.h>
+#include <platform/help_key.h>
 #include <platform/services.h>
 #include <shell/hints_file.h>
 #include <store/template_files.h>
@@ -55,6 +56,8 @@ bool Session::start()
     QDir().mkpath(programDir_);
     // Before anything can show a message: every message lands in the log.
     log_.emplace(programDir_);
+    // F1 opens the help on what the user is at, in every window.
+    new platform::HelpKey(this);
     askForFileHandles();
     QApplication::setApplicationName(QStringLiteral("Kavrel Netkessel"));
     QApplication::setApplicationVersion(QStringLiteral(NK_VERSION));

@@ -347,6 +347,7 @@ void TDirEdit::ButtonClick()
 {
     platform::FileRequest request;
     request.caption = QStringLiteral("Select Directory");
+    request.helpTopic = PickerHelpTopic;
     request.directory = text();
     if (const std::optional<QString> chosen = platform::dialogs().directory(request, this))
         setText(*chosen);

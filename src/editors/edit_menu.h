@@ -4,6 +4,8 @@
 // requests for the host, and help. It adapts itself to the control it pops
 // up for each time.
 
+#include <platform/help_key.h>
+
 #include <QMenu>
 #include <QPointer>
 #include <functional>
@@ -11,8 +13,8 @@
 namespace editors {
 
 // Name of the dynamic int property that holds a control's help topic
-// (0 or missing: none).
-inline constexpr char HelpContextProperty[] = "HelpContext";
+// (0 or missing: none); F1 reads it too.
+inline constexpr const char* HelpContextProperty = platform::HelpContextProperty;
 
 class TEditMenu : public QMenu {
     Q_OBJECT

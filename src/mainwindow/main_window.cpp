@@ -13,6 +13,7 @@
 #include "mainwindow/reminder.h"
 
 #include <editors/lookup.h>
+#include <platform/help_key.h>
 #include <platform/log.h>
 #include <platform/services.h>
 #include <shell/hints_dialog.h>
@@ -44,6 +45,7 @@ TForm3::TForm3(Setup setup, QWidget* owner)
       database_(std::make_unique<store::Database>(setup_.location, this)), now_(&currentDayNumber)
 {
     setObjectName(QStringLiteral("Form3"));
+    setProperty(platform::HelpContextProperty, WindowHelpTopic);
     setWindowTitle(QStringLiteral("Kavrel"));
     setToolTip(QStringLiteral("Use Right Mouse Button To Display Popup Menus"));
     setMinimumSize(layout::MinWindowWidth, layout::MinWindowHeight);

@@ -362,6 +362,7 @@ void TForm3::buildWindowMenu()
 {
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->setProperty("HelpContext", WindowMenuHelpTopic);
     auto group = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> run) {
         QAction* item = menu->addAction(caption, this, std::move(run));
         item->setObjectName(QLatin1String(name));

@@ -188,6 +188,7 @@ void TForm3::buildRecordMenus()
     // A record button's menu.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setProperty("HelpContext", pane::RecordMenuHelpTopic);
     connect(namedItem(PopupMenu1, "Deleterecord1", QStringLiteral("&Delete Record")), &QAction::triggered, this,
             [this] { Deleterecord1Click(menuRow_); });
     connect(namedItem(PopupMenu1, "CopyRecord1", QStringLiteral("&Copy Record")), &QAction::triggered, this,
@@ -214,6 +215,7 @@ void TForm3::buildRecordMenus()
     // The pane's menu.
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    PopupMenu3->setProperty("HelpContext", pane::PaneMenuHelpTopic);
     const auto paneItem = [this](const char* name, const QString& caption, void (TForm3::*handler)()) {
         connect(namedItem(PopupMenu3, name, caption), &QAction::triggered, this, handler);
     };
@@ -239,6 +241,7 @@ void TForm3::buildRecordMenus()
     // The template button's menu.
     TemplateRMenu = new QMenu(this);
     TemplateRMenu->setObjectName(QStringLiteral("TemplateRMenu"));
+    TemplateRMenu->setProperty("HelpContext", pane::TemplateMenuHelpTopic);
     replaceMenus_.push_back(namedMenu(TemplateRMenu, "LoadFromTemplate1", QStringLiteral("&Replace Record With Template")));
     connect(namedItem(TemplateRMenu, "SaveToTemplate1", QStringLiteral("&Save Record To Template")), &QAction::triggered,
             this, &TForm3::SaveToTemplate1Click);

@@ -8,10 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-constexpr int CrashHelpTopic = 123;
-}
-
 TMainDlg::TMainDlg(QString shutdownMarkerPath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), markerPath_(std::move(shutdownMarkerPath))
 {

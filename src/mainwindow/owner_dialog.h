@@ -12,6 +12,9 @@ class RunLock;
 class TMainDlg : public QDialog {
     Q_OBJECT
 public:
+    // The help on the warning that the last run did not end normally.
+    static constexpr int CrashHelpTopic = 123;
+
     explicit TMainDlg(QString shutdownMarkerPath, QWidget* parent = nullptr);
     ~TMainDlg() override;
 

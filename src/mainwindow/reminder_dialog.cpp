@@ -16,6 +16,7 @@ TReminderDlg::TReminderDlg(bool doNotDisplay, bool maintenanceAvailable, QWidget
 {
     setObjectName(QStringLiteral("ReminderDlg"));
     setWindowTitle(QStringLiteral("Reminder"));
+    setProperty("HelpContext", MaintenanceHelpTopic);
     auto* layout = new QVBoxLayout(this);
 
     auto* message = new QLabel(this);

@@ -40,6 +40,7 @@ TRecordTemplateForm::TRecordTemplateForm(TRecordTemplateList& names, std::vector
 {
     setObjectName(QStringLiteral("TRecordTemplateForm"));
     setWindowTitle(QStringLiteral("Save Record As Template"));
+    setProperty("HelpContext", RecordTemplateHelpTopic);
 
     auto* grid = new QGridLayout(this);
     auto* nameLabel = new QLabel(QStringLiteral("Template Name:"), this);

@@ -1,5 +1,6 @@
 #include "platform/qt_services.h"
 
+#include "platform/help_key.h"
 #include "platform/help_window.h"
 #include "platform/log.h"
 
@@ -77,6 +78,7 @@ QString cutToBytes(const QString& text, int maxBytes)
 
 void useStartFolder(QFileDialog& dialog, const FileRequest& request)
 {
+    dialog.setProperty(HelpContextProperty, request.helpTopic);
     if (!request.directory.isEmpty())
         dialog.setDirectory(request.directory);
     if (!request.fileName.isEmpty())
@@ -102,6 +104,7 @@ std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* par
     auto dialog = std::make_unique<QDialog>(parent);
     dialog->setWindowTitle(message.caption.isEmpty() ? defaultCaption(message.kind) : message.caption);
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialog->setProperty(HelpContextProperty, message.helpTopic);
 
     auto* icon = new QLabel(dialog.get());
     icon->setObjectName(QStringLiteral("MessageIcon"));
@@ -205,6 +208,7 @@ std::optional<QString> QtDialogs::directory(const FileRequest& request, QWidget*
     QFileDialog dialog(parent, request.caption);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setProperty(HelpContextProperty, request.helpTopic);
     if (!request.directory.isEmpty())
         dialog.setDirectory(request.directory);
     return runFileDialog(dialog);

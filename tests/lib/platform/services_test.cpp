@@ -2,6 +2,7 @@
 // and input box behave as the fakes promise, the help window finds pages.
 
 #include "platform/fakes.h"
+#include "platform/help_key.h"
 #include "platform/help_window.h"
 #include "platform/log.h"
 #include "platform/qt_services.h"
@@ -144,6 +145,27 @@ TEST(InputBox, TheRealBoxReturnsTheTypedTextOrNothing)
               QStringLiteral("YES"));
     whenModal([](QWidget* modal) { QTest::mouseClick(standardButton(modal, QDialogButtonBox::Cancel), Qt::LeftButton); });
     EXPECT_FALSE(box.ask({}));
+}
+
+TEST(HelpKey, F1OpensTheTopicOfTheControlOrOfTheNearestWidgetAroundIt)
+{
+    FakeServices fake;
+    HelpKey helpKey;
+    QWidget window;
+    window.setProperty(HelpContextProperty, 7);
+    auto* withTopic = new QLineEdit(&window);
+    withTopic->setProperty(HelpContextProperty, 5);
+    auto* withoutTopic = new QLineEdit(&window);
+    QTest::keyClick(withTopic, Qt::Key_F1);
+    QTest::keyClick(withoutTopic, Qt::Key_F1);
+    // A window without a topic of its own (nothing focused): the contents.
+    QWidget bare;
+    QTest::keyClick(&bare, Qt::Key_F1);
+    EXPECT_EQ(fake.help.topics, (std::vector<int>{5, 7}));
+    EXPECT_EQ(fake.help.contentsShown, 1);
+    // F1 with a modifier is left to the control.
+    QTest::keyClick(withTopic, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(fake.help.topics.size(), 2u);
 }
 
 TEST(HelpWindow, ShowsTopicPagesAndListsThemOnTheContentsPage)

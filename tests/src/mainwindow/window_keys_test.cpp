@@ -7,7 +7,14 @@
 #include <mainwindow/record_buttons.h>
 #include <mainwindow/column_header.h>
 
+#include <editors/button_edit.h>
+#include <mainwindow/owner_dialog.h>
+#include <mainwindow/reminder_dialog.h>
+#include <platform/help_key.h>
+#include <platform/help_window.h>
 #include <store/database.h>
+#include <store/record_template_form.h>
+#include <store/record_values.h>
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +24,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -196,6 +205,35 @@ TEST_F(WindowKeysTest, HelpTipsAndAboutGiveTheFocusBackToTheSelectedRecord)
         EXPECT_EQ(window->focusWidget(), selected) << command;
     }
     EXPECT_EQ(fake.help.topics, std::vector<int>{1});
+}
+
+// F1 opens the help on what the user is at; every topic the window, its
+// menus and its dialogs carry has a page.
+TEST_F(WindowKeysTest, F1OpensTheTopicOfWhatTheUserIsAtAndEveryTopicHasAPage)
+{
+    platform::HelpKey helpKey;
+    QTest::keyClick(title, Qt::Key_F1);
+    QWidget* row = window->bookView()->recordButtons().front();
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_F1);
+    QTest::keyClick(title, Qt::Key_F2);
+    QMenu* menu = window->windowMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->hide();
+    // A field, a record button (the window's topic), the window menu.
+    EXPECT_EQ(fake.help.topics, (std::vector<int>{36, 1, 29}));
+
+    std::set<int> topics = {TReminderDlg(false, true).property("HelpContext").toInt(), store::RecordTemplateHelpTopic,
+                            editors::TDirEdit::PickerHelpTopic, store::CorruptMemoHelpTopic,
+                            TMainDlg::CrashHelpTopic, window->property("HelpContext").toInt()};
+    for (const QObject* object : window->findChildren<QObject*>())
+        if (const int topic = object->property("HelpContext").toInt())
+            topics.insert(topic);
+    const std::map<int, QString> pages = platform::helpPages();
+    for (const int topic : topics)
+        EXPECT_EQ(pages.count(topic), 1u) << topic;
+    EXPECT_GE(topics.size(), 12u);
 }
 
 TEST_F(WindowKeysTest, FunctionKeysOpenTheMenusAndAreConsumed)

@@ -38,6 +38,8 @@ struct FileRequest {
     QString filters;
     // Appended by the save dialog when the typed name has none ("txt").
     QString defaultSuffix;
+    // The topic F1 opens in the dialog; 0: the contents.
+    int helpTopic = 0;
 };
 
 class CommonDialogs {
