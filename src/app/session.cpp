@@ -150,6 +150,7 @@ void Session::readUserSettings()
 {
     const shell::Directories& dirs = *directories_;
     userOptions_ = shell::loadUserOptions(homeFile(dirs, shell::optionsFileName), dirs.homeDir());
+    userOptions_.lastDatabaseDir = shell::resolvedPath(userOptions_.lastDatabaseDir, dirs.dataRoot());
     labels_ = shell::readFieldLabels(homeFile(dirs, shell::labelsFileName), mainwindow::defaultFieldLabels());
     dateFormats_ = shell::readDateFormats(homeFile(dirs, shell::dateFormatsFileName), 1);
     headerTemplates_.setHomeDir(dirs.homeDir());
@@ -168,7 +169,9 @@ void Session::writeMainWindowSettings()
     if (tray_ && tray_->startHidden() != userOptions_.startsHidden())
         userOptions_.startHidden = tray_->startHidden() ? 6 : 0;
     shell::saveSystemOptions(programDir_, systemOptions_);
-    shell::saveUserOptions(homeFile(dirs, shell::optionsFileName), userOptions_);
+    shell::UserOptions stored = userOptions_;
+    stored.lastDatabaseDir = shell::storedPath(userOptions_.lastDatabaseDir, dirs.dataRoot());
+    shell::saveUserOptions(homeFile(dirs, shell::optionsFileName), stored);
     headerTemplates_.saveIndex();
 }
 

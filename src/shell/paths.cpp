@@ -46,6 +46,24 @@ bool isWithinDirectory(const QString& dir, const QString& root)
 
 bool isSameDirectory(const QString& a, const QString& b) { return tidy(a) == tidy(b); }
 
+QString storedPath(const QString& path, const QString& base)
+{
+    if (!isWithinDirectory(path, base))
+        return path;
+    const QString relative = tidy(path).mid(tidy(base).size());
+    const QString trimmed = relative.startsWith(QLatin1Char('/')) ? relative.mid(1) : relative;
+    return trimmed.isEmpty() ? QStringLiteral(".") : trimmed;
+}
+
+QString resolvedPath(const QString& stored, const QString& base)
+{
+    if (stored == QStringLiteral("."))
+        return tidy(base);
+    if (stored.isEmpty() || QDir::isAbsolutePath(stored))
+        return stored;
+    return tidy(joinPath(base, stored));
+}
+
 QString programDirectoryFromEnvironment()
 {
     const QString explicitHome = qEnvironmentVariable("NETKESSEL_HOME");

@@ -16,6 +16,14 @@ bool isWithinDirectory(const QString& dir, const QString& root);
 // Same directory after tidying "//", "/./" and a trailing "/".
 bool isSameDirectory(const QString& a, const QString& b);
 
+// A directory as settings files store it: relative to base when it lies
+// within base ("." for base itself), absolute otherwise, so a copied or
+// moved folder keeps pointing into itself.
+QString storedPath(const QString& path, const QString& base);
+// Reads a stored directory: an absolute one as it stands (older files hold
+// only these), "." as base, a relative one below base; "" stays unset.
+QString resolvedPath(const QString& stored, const QString& base);
+
 // "$NETKESSEL_HOME", else "$XDG_DATA_HOME/netkessel", else
 // "~/.local/share/netkessel".
 QString programDirectoryFromEnvironment();

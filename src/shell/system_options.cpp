@@ -55,10 +55,11 @@ LoadedSystemOptions loadSystemOptions(const QString& programDir)
     loaded.options.dataRoot = programDir;
     if (const auto own = readOptionsFile(optionsPath(programDir))) {
         loaded.options = *own;
+        loaded.options.dataRoot = resolvedPath(own->dataRoot, programDir);
         loaded.found = true;
         // The mirror in a data root elsewhere holds the shared values; the
         // data root itself stays the one this installation points to.
-        if (loaded.options.dataRoot != programDir) {
+        if (!isSameDirectory(loaded.options.dataRoot, programDir)) {
             if (const auto mirror = readOptionsFile(optionsPath(loaded.options.dataRoot))) {
                 const QString dataRoot = loaded.options.dataRoot;
                 loaded.options = *mirror;
@@ -73,7 +74,9 @@ LoadedSystemOptions loadSystemOptions(const QString& programDir)
 
 bool saveSystemOptions(const QString& programDir, const SystemOptions& options)
 {
-    const QByteArray data = encodeSystemOptions(options);
+    SystemOptions stored = options;
+    stored.dataRoot = storedPath(options.dataRoot, programDir);
+    const QByteArray data = encodeSystemOptions(stored);
     bool written = writeWholeFile(optionsPath(programDir), data);
     if (!isSameDirectory(options.dataRoot, programDir))
         written = writeWholeFile(optionsPath(options.dataRoot), data) && written;

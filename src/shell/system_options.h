@@ -41,7 +41,10 @@ struct LoadedSystemOptions {
 // Reads the program directory's options.dat (defaults when it is missing or
 // damaged, with the program directory as data root), then the mirror in the
 // data root, which supplies everything but the data root. A data root that
-// is not an accessible directory becomes the program directory.
+// is not an accessible directory becomes the program directory. The file
+// holds a data root within the program directory relative to it (see
+// storedPath; an empty one is the program directory too), so a copied
+// program directory uses its own data.
 LoadedSystemOptions loadSystemOptions(const QString& programDir);
 
 // Writes the program directory's file and, when the data root is

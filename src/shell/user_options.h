@@ -39,6 +39,8 @@ struct UserOptions {
     // 0 = ask the user to confirm, 1 = immediate delete.
     int recordDeleteMode = 0;
     QString lastDataFile = QStringLiteral("data.dbf");
+    // The file holds it relative to the data root when it lies within (see
+    // storedPath); the session resolves it on reading.
     QString lastDatabaseDir;
     // Greater than 5: start hidden in the tray (the tray menu stores 6 or 0).
     int startHidden = 0;

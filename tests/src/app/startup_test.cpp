@@ -10,6 +10,7 @@
 #include <mainwindow/owner_dialog.h>
 #include <mainwindow/run_lock.h>
 #include <mainwindow/tray_window.h>
+#include <shell/paths.h>
 #include <shell/user_files.h>
 
 #include <QAction>
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QtEndian>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -49,9 +52,10 @@ protected:
 
     QString data(const QString& name = {}) const { return home.path() + "/DATA" + (name.isEmpty() ? "" : "/" + name); }
 
-    std::unique_ptr<app::Session> startSession()
+    std::unique_ptr<app::Session> startSession() { return startSession(home.path()); }
+    std::unique_ptr<app::Session> startSession(const QString& programDir)
     {
-        auto session = std::make_unique<app::Session>(home.path(), [this](QWidget*, const QString&) {
+        auto session = std::make_unique<app::Session>(programDir, [this](QWidget*, const QString&) {
             ++tipsShown;
             return true;
         });
@@ -216,6 +220,29 @@ TEST_F(StartupTest, AutoFillFlippedInTheFieldMenuIsStoredAtExit)
     const QString home = session->directories().homeDir();
     clickExit(*session);
     EXPECT_FALSE(shell::loadUserOptions(home + "/options.dat", home).autoFill);
+}
+
+TEST_F(StartupTest, ACopiedProgramDirectoryOpensItsOwnTables)
+{
+    QDir().mkpath(data());
+    shell::UserOptions options = shell::defaultUserOptions(data());
+    options.initialDataFile = 1; // the last used file
+    ASSERT_TRUE(shell::saveUserOptions(data("options.dat"), options));
+    {
+        auto session = startSession();
+        session->mainWindow()->LoadDatabase(data(), QStringLiteral("data_1.dbf"));
+        clickExit(*session);
+    }
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.path() + "/copy";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", home.path(), copy}), 0);
+    const auto stamp = [](const QString& path) { return QFileInfo(path).lastModified(); };
+    const QDateTime originalStamp = stamp(home.path() + "/options.dat");
+
+    auto session = startSession(copy);
+    EXPECT_EQ(QString::fromStdString(session->mainWindow()->database().dataPath()), copy + "/DATA/data_1.dbf");
+    clickExit(*session);
+    EXPECT_EQ(stamp(home.path() + "/options.dat"), originalStamp) << "the copy wrote into the original";
 }
 
 TEST_F(StartupTest, DataDirectoryThatCannotBeCreatedIsReportedAndTheStartEnds)
@@ -407,7 +434,9 @@ TEST_F(StartupTest, TheDatabaseThisRunOpenedIsTheLastUsedOne)
     clickExit(*startSession());
     const shell::UserOptions written = shell::loadUserOptions(data("options.dat"), data());
     EXPECT_EQ(written.lastDataFile, "data.dbf");
-    EXPECT_EQ(written.lastDatabaseDir, data());
+    // Stored relative to the data root, so a copied home keeps its own.
+    EXPECT_EQ(written.lastDatabaseDir, "DATA");
+    EXPECT_EQ(shell::resolvedPath(written.lastDatabaseDir, home.path()), data());
 }
 
 // The real program, as a desktop session or a killer ends it.

@@ -36,6 +36,29 @@ TEST(Paths, WithinComparesWholeComponents)
             << c.dir << " in " << c.root;
 }
 
+TEST(Paths, DirectoriesWithinTheBaseAreStoredRelativeToIt)
+{
+    struct Case {
+        const char* path;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"/srv/nk", "."},          {"/srv/nk/", "."},        {"/srv/nk/shared", "shared"},
+        {"/srv/nk/a/b/", "a/b"},   {"/srv/nk2", "/srv/nk2"}, {"/other/DATA", "/other/DATA"},
+    };
+    const QString base = QStringLiteral("/srv/nk");
+    for (const Case& c : cases) {
+        const QString stored = storedPath(QString::fromUtf8(c.path), base);
+        EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << c.path;
+        EXPECT_TRUE(isSameDirectory(resolvedPath(stored, base), QString::fromUtf8(c.path))) << c.path;
+        // The same stored value read in a copy points into the copy.
+        if (stored[0] != u'/') {
+            EXPECT_TRUE(isWithinDirectory(resolvedPath(stored, QStringLiteral("/copy")), QStringLiteral("/copy")));
+        }
+    }
+    EXPECT_EQ(resolvedPath(QString(), base), QString()) << "unset stays unset";
+}
+
 TEST(Paths, TheDirectoryModelHangsOffTheDataRoot)
 {
     Directories dirs(QStringLiteral("/opt/nk/"), QStringLiteral("/srv/nk"));

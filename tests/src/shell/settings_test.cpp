@@ -119,7 +119,8 @@ TEST_F(SettingsFiles, SystemOptionsMirrorInTheDataRootSuppliesAllButTheRoot)
     SystemOptions own{1, 0, root, 0, {}};
     ASSERT_TRUE(saveSystemOptions(dir.path(), own));
     // Saving wrote the mirror too; now another installation changes it.
-    EXPECT_EQ(fileBytes(joinPath(root, QStringLiteral("options.dat"))), encodeSystemOptions(own));
+    EXPECT_EQ(fileBytes(joinPath(root, QStringLiteral("options.dat"))),
+              encodeSystemOptions({1, 0, QStringLiteral("root"), 0, {}}));
     SystemOptions shared{0, 3, QStringLiteral("/elsewhere"), 1, QStringLiteral("pw")};
     putFile(joinPath(root, QStringLiteral("options.dat")), encodeSystemOptions(shared));
 
@@ -137,6 +138,30 @@ TEST_F(SettingsFiles, SystemOptionsWithAnUnreachableDataRootUseTheProgramDirecto
     EXPECT_TRUE(loaded.found);
     EXPECT_EQ(loaded.options.dataRoot, dir.path());
     EXPECT_EQ(loaded.options.supervisorPassword, QStringLiteral("pw"));
+}
+
+TEST_F(SettingsFiles, DataRootInsideTheProgramDirectoryIsStoredRelativeToIt)
+{
+    const QString inside = path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(inside));
+    QTemporaryDir elsewhere;
+    struct Case {
+        QString dataRoot;
+        QString stored;
+    };
+    const Case cases[] = {{dir.path(), QStringLiteral(".")},
+                          {inside, QStringLiteral("shared")},
+                          {elsewhere.path(), elsewhere.path()}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(saveSystemOptions(dir.path(), {1, 0, c.dataRoot, 0, {}}));
+        EXPECT_EQ(decodeSystemOptions(fileBytes(path(QStringLiteral("options.dat")))).dataRoot, c.stored);
+        EXPECT_EQ(loadSystemOptions(dir.path()).options.dataRoot, c.dataRoot);
+    }
+    // Older files hold the absolute form, or nothing for the program directory.
+    for (const QString& stored : {inside, QString()}) {
+        putFile(path(QStringLiteral("options.dat")), encodeSystemOptions({1, 0, stored, 0, {}}));
+        EXPECT_EQ(loadSystemOptions(dir.path()).options.dataRoot, stored.isEmpty() ? dir.path() : inside);
+    }
 }
 
 TEST_F(SettingsFiles, UserOptionsMatchTheGoldenFileAndCutTheLongDirectory)
