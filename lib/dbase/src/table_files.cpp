@@ -47,23 +47,30 @@ void Table::create(const std::string& path, const Schema& schema)
     detail::removeStaleTemporaries(path);
     detail::removeStaleTemporaries(memoPath);
     detail::FileReplacement replacement(path);
-    if (header.hasMemo()) {
-        const std::string tempMemo = detail::temporaryPathFor(memoPath);
-        MemoFile::create(tempMemo, detail::fileNameOf(path), false);
-        replacement.replace(tempMemo, memoPath);
-    } else {
-        replacement.remove(memoPath);
-    }
+    const std::string tempMemo = detail::temporaryPathFor(memoPath);
     const std::string temp = detail::temporaryPathFor(path);
-    {
-        PosixFile file = PosixFile::create(temp);
-        std::string bytes = header.serialize();
-        bytes.push_back(detail::kEndOfFile);
-        file.writeAt(0, bytes);
+    try {
+        if (header.hasMemo()) {
+            MemoFile::create(tempMemo, detail::fileNameOf(path), false);
+            replacement.replace(tempMemo, memoPath);
+        } else {
+            replacement.remove(memoPath);
+        }
+        {
+            PosixFile file = PosixFile::create(temp);
+            std::string bytes = header.serialize();
+            bytes.push_back(detail::kEndOfFile);
+            file.writeAt(0, bytes);
+        }
+        replacement.replace(temp, path);
+        replacement.remove(indexPathFor(path));
+        replacement.commit();
+    } catch (...) {
+        // A full disk leaves no half-written files behind.
+        std::remove(tempMemo.c_str());
+        std::remove(temp.c_str());
+        throw;
     }
-    replacement.replace(temp, path);
-    replacement.remove(indexPathFor(path));
-    replacement.commit();
 }
 
 void Table::copy(const std::string& source, const std::string& dest)
