@@ -113,7 +113,7 @@ bool TForm3::OpenDatabaseView()
     currentLetter_ = 0;
     startBookView();
     QString caption = ProductName + QStringLiteral(" - Database: ") + database_->catalogName();
-    if (setup_.readOnly)
+    if (databaseReadOnly())
         caption += QStringLiteral(" [Read Only Mode]");
     setWindowTitle(caption);
     return true;
@@ -141,7 +141,7 @@ void TForm3::startBookView()
     buildProgress_ = std::make_unique<mainwindow::BuildProgressWindow>(this);
     templateNames_.load(database_->location().databaseDir);
     rebuildTemplateMenus();
-    bookView_->readOnly = setup_.readOnly;
+    bookView_->readOnly = databaseReadOnly();
     bookView_->setRecordFont(fontOf(options_.fonts[RecordButtonFont]));
     store::TIndex& index = database_->sortIndex();
     index.setLetterTabsInUse(options_.noLetterTabs == 0);

@@ -149,6 +149,9 @@ public:
     mainwindow::TRecordPane* recordPane() const { return recordPane_; }
     // Another user holds the pane's record: it is shown read-only.
     bool recordInUse() const { return inUse_; }
+    // Read-only for the user's access rights, or because its files cannot
+    // be written.
+    bool databaseReadOnly() const { return setup_.readOnly || (database_ && database_->readOnly()); }
     bool copyBufferFilled() const { return copyBuffer_ && copyBuffer_->filled(); }
     // The record buttons' menu (for the row given) and the pane's menu,
     // filled as when they open.

@@ -21,6 +21,7 @@
 #include <platform/log.h>
 #include <platform/services.h>
 #include <store/delete_dialog.h>
+#include <store/disk_full.h>
 #include <store/list_files.h>
 #include <store/record_access.h>
 #include <store/record_template_form.h>
@@ -270,7 +271,7 @@ void TForm3::buildRecordMenus()
 
 pane::PaneState TForm3::paneState() const
 {
-    return {bookView_ && bookView_->showsNewRecord(), setup_.readOnly, inUse_, copyBufferFilled()};
+    return {bookView_ && bookView_->showsNewRecord(), databaseReadOnly(), inUse_, copyBufferFilled()};
 }
 
 void TForm3::showFieldsOf(dbase::Table& table)
@@ -289,7 +290,7 @@ void TForm3::LoadRecord(bool newRecord)
     if (newRecord) {
         recordPane_->clear();
     } else {
-        if (!setup_.readOnly && table.isOpen()) {
+        if (!databaseReadOnly() && table.isOpen()) {
             try {
                 inUse_ = store::holdRecord(table, false) == store::RecordAccess::ReadOnlyInUse;
             } catch (const dbase::Error&) {
@@ -306,7 +307,7 @@ void TForm3::LoadRecord(bool newRecord)
 
 bool TForm3::SaveRecord()
 {
-    if (!bookView_ || setup_.readOnly || inUse_) {
+    if (!bookView_ || databaseReadOnly() || inUse_) {
         RecordSaved = true;
         return true;
     }
@@ -325,25 +326,26 @@ bool TForm3::SaveRecord()
         // every field of a stored record is not taken for a change.
         store::releaseRecord(table);
     } else {
-        bool written = false;
+        store::WriteOutcome outcome;
         try {
             if (bookView_->showsNewRecord() && table.state() != dbase::EditState::Insert)
                 table.append();
             const store::RecordValues values = recordPane_->values(database_->fieldKinds());
-            written = store::writeRecord(
+            outcome = store::writeRecord(
                 table, store::RecordAccess::ReadWrite,
                 [&values](dbase::Table& t) { store::writeRecordValues(t, values); }, &database_->sortIndex());
-        } catch (const dbase::Error&) {
-            written = false;
+        } catch (const dbase::Error& error) {
+            outcome = {false, store::isDiskFull(error)};
         }
-        if (!written && unattended_) {
+        if (!outcome.written && unattended_) {
             platform::logError(pane::unsavedRecordLogText(KavrelHeader1->layout().labels(),
                                                           recordPane_->values(database_->fieldKinds())));
             store::releaseRecord(table);
             result = false;
-        } else if (!written) {
-            result = platform::messages().show({platform::MessageKind::Warning, QLatin1String(pane::CouldNotUpdateText),
-                                                platform::MessageButtons::YesNo, 0},
+        } else if (!outcome.written) {
+            const QString text = store::withDiskFullLine(
+                QLatin1String(pane::CouldNotUpdateText), outcome.diskFull ? database_->location().databaseDir : QString());
+            result = platform::messages().show({platform::MessageKind::Warning, text, platform::MessageButtons::YesNo, 0},
                                                this)
                   == platform::MessageAnswer::Yes;
             if (result)
@@ -445,7 +447,7 @@ void TForm3::B_NewClick()
     if (!bookView_ || !leaveForMove())
         return;
     bookView_->ShowRecordAt(bookView_->count());
-    if (!bookView_->showsNewRecord() || inUse_ || setup_.readOnly)
+    if (!bookView_->showsNewRecord() || inUse_ || databaseReadOnly())
         return;
     recordPane_->selectField(0)->setFocus();
     const int index = templateNames_.find(newRecordTemplate_);
@@ -495,7 +497,7 @@ void TForm3::rebuildTemplateMenus()
 
 void TForm3::replaceWithTemplate(const QString& name)
 {
-    if (!bookView_ || inUse_ || setup_.readOnly)
+    if (!bookView_ || inUse_ || databaseReadOnly())
         return;
     store::RecordTemplates templates(*database_, templateNames_);
     templates.today = [] { return dateOfDay(editors::TDateEdit::today()); };
@@ -542,7 +544,7 @@ void TForm3::B_RDeleteClick()
 {
     // A record another user holds is refused by the delete itself, which
     // says so.
-    if (!bookView_ || recordPane_->isEmpty() || setup_.readOnly)
+    if (!bookView_ || recordPane_->isEmpty() || databaseReadOnly())
         return;
     if (options_.recordDeleteMode == int(store::DeleteMode::AskUser) && !store::TDeleteDlg1::ask({}, this)) {
         platform::messages().information(QLatin1String(store::NotDeletedText), this);
@@ -578,7 +580,7 @@ void TForm3::deletePaneRecord()
 
 void TForm3::B_RCopyClick()
 {
-    if (!bookView_ || setup_.readOnly || !datesValid())
+    if (!bookView_ || databaseReadOnly() || !datesValid())
         return;
     if (copyBuffer_->copyFromValues(recordPane_->values(database_->fieldKinds()), this))
         updatePasteCommands();
@@ -586,7 +588,7 @@ void TForm3::B_RCopyClick()
 
 void TForm3::B_RPasteClick()
 {
-    if (!bookView_ || !copyBufferFilled() || inUse_ || setup_.readOnly)
+    if (!bookView_ || !copyBufferFilled() || inUse_ || databaseReadOnly())
         return;
     recordPane_->show(copyBuffer_->values(this));
     RecordSaved = false;
@@ -606,7 +608,7 @@ void TForm3::B_RSynchroClick()
 
 void TForm3::Deleterecord1Click(int row)
 {
-    if (!bookView_ || setup_.readOnly || row < 0)
+    if (!bookView_ || databaseReadOnly() || row < 0)
         return;
     const std::optional<std::uint32_t> paneRecord =
         bookView_->showsNewRecord() ? std::nullopt : std::optional(database_->recordTable().recNo());
@@ -623,7 +625,7 @@ void TForm3::Deleterecord1Click(int row)
 
 void TForm3::CopyRecord1Click(int row)
 {
-    if (!bookView_ || setup_.readOnly || row < 0)
+    if (!bookView_ || databaseReadOnly() || row < 0)
         return;
     if (copyBuffer_->copyFromList(bookView_->PageStart() + std::uint64_t(row), this))
         updatePasteCommands();
@@ -631,7 +633,7 @@ void TForm3::CopyRecord1Click(int row)
 
 void TForm3::PasteRecord1Click(int row)
 {
-    if (!bookView_ || setup_.readOnly || row < 0 || !copyBufferFilled())
+    if (!bookView_ || databaseReadOnly() || row < 0 || !copyBufferFilled())
         return;
     const std::optional<double> paneRecord =
         bookView_->showsNewRecord() ? std::nullopt : std::optional(bookView_->CurrentRecordNumber());
@@ -679,7 +681,7 @@ void TForm3::fillFieldMenu(QMenu* menu, const store::RecordValues& values)
 void TForm3::PopupMenu1Popup(int row)
 {
     menuRow_ = row;
-    const bool writable = bookView_ && !setup_.readOnly;
+    const bool writable = bookView_ && !databaseReadOnly();
     PopupMenu1->findChild<QAction*>(QStringLiteral("Deleterecord1"))->setEnabled(writable);
     PopupMenu1->findChild<QAction*>(QStringLiteral("CopyRecord1"))->setEnabled(writable);
     PopupMenu1->findChild<QAction*>(QStringLiteral("PasteRecord1"))->setEnabled(writable && copyBufferFilled());

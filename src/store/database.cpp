@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "store/disk_full.h"
 #include "store/record_numbers.h"
 #include "store/table_access.h"
 #include "store/template_files.h"
@@ -9,6 +10,8 @@
 
 #include <QFileInfo>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace store {
 namespace {
@@ -45,25 +48,32 @@ bool Database::open()
 {
     catalogName_.clear();
     movedDamagedFile_.clear();
-    if (!openCatalog()) {
-        platform::messages().error(QLatin1String(CatalogOpenFailedText), messageParent_);
+    diskFullFolder_.clear();
+    // Tables that cannot be written (a read-only mount, a disc, rights) are
+    // shown read-only. The catalog and the copy buffer are then only read,
+    // so one that is missing and cannot be made does not stop the opening.
+    readOnly_ = dbase::Table::exists(dataPath()) && ::access(dataPath().c_str(), W_OK) != 0;
+    if (!openCatalog() && !readOnly_) {
+        showError(CatalogOpenFailedText);
         return false;
     }
-    if (!openCopyTable()) {
-        platform::messages().error(QLatin1String(CopyOpenFailedText), messageParent_);
+    if (!openCopyTable() && !readOnly_) {
+        showError(CopyOpenFailedText);
         return false;
     }
     createdNewDatabase_ = false;
     if (!openListTable())
         return false;
+    readOnly_ = readOnly_ || listTable_.isReadOnly();
     learnLayout();
     installHandlers(listTable_);
     applySavedSort();
     if (!ensureCatalogEntry()) {
-        platform::messages().error(QLatin1String(CatalogOpenFailedText), messageParent_);
+        showError(CatalogOpenFailedText);
         return false;
     }
-    raiseRecordCounter();
+    if (!readOnly_)
+        raiseRecordCounter();
     // Only the first opening is quiet about a sort it could not apply.
     sortIndex_.setStartingUp(false);
     return true;
@@ -71,6 +81,17 @@ bool Database::open()
 
 // A new database starts in Entry Order; an existing one in the order it
 // was left in.
+void Database::noteFailure(const std::exception& error, const QString& folder)
+{
+    if (isDiskFull(error))
+        diskFullFolder_ = folder;
+}
+
+void Database::showError(const char* text)
+{
+    platform::messages().error(withDiskFullLine(QLatin1String(text), diskFullFolder_), messageParent_);
+}
+
 void Database::applySavedSort()
 {
     if (createdNewDatabase_)
@@ -87,12 +108,17 @@ bool Database::openCatalog()
     try {
         OpenOutcome outcome = openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
         if (outcome == OpenOutcome::Missing) {
+            if (!templatesPresent())
+                return false;
             dbase::Table::copy(templatePath(location_.programDir, CatalogFileName), tablePath(dir, name).toStdString());
             outcome = openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
         }
         if (outcome != OpenOutcome::Opened)
             return false;
         if (catalogTable_.indexTags().empty()) {
+            if (catalogTable_.isReadOnly())
+                return true; // entries are found without the tag
+
             // A catalog that lost its index gets its tag back; it is small.
             catalogTable_.close();
             dbase::Table table;
@@ -104,8 +130,22 @@ bool Database::openCatalog()
         }
         catalogTable_.setIndex(CatalogTag);
         return true;
-    } catch (const dbase::Error&) {
+    } catch (const dbase::Error& error) {
+        noteFailure(error, dir);
         catalogTable_.close();
+        return false;
+    }
+}
+
+// The template tables are written at start-up; one that went missing since
+// (or could not be written then) is written again, and a full disk noted.
+bool Database::templatesPresent()
+{
+    try {
+        writeMissingTemplateTables(location_.programDir);
+        return true;
+    } catch (const std::exception& error) {
+        noteFailure(error, location_.programDir);
         return false;
     }
 }
@@ -117,6 +157,8 @@ bool Database::openCopyTable()
     try {
         OpenOutcome outcome = openTable(copyTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
         if (outcome == OpenOutcome::Missing) {
+            if (!templatesPresent())
+                return false;
             const std::string path = tablePath(dir, name).toStdString();
             dbase::Table::copy(templatePath(location_.programDir, DataTemplateName), path);
             {
@@ -130,14 +172,17 @@ bool Database::openCopyTable()
         }
         if (outcome != OpenOutcome::Opened)
             return false;
-        if (copyTable_.recordCount() == 0) {
+        if (copyTable_.recordCount() == 0 && !copyTable_.isReadOnly()) {
             // Position 0 is the copy buffer and must always exist.
             copyTable_.append();
             copyTable_.post();
             copyTable_.flush();
         }
         return true;
-    } catch (const dbase::Error&) {
+    } catch (const dbase::Error& error) {
+        noteFailure(error, dir);
+        if (copyTable_.isOpen() && copyTable_.state() != dbase::EditState::Browse)
+            copyTable_.cancel();
         copyTable_.close();
         return false;
     }
@@ -183,14 +228,19 @@ bool Database::createFromTemplate()
 {
     createdNewDatabase_ = true;
     try {
+        if (!templatesPresent()) {
+            showError(NewDatabaseOpenFailedText);
+            return false;
+        }
         dbase::Table::copy(templatePath(location_.programDir, DataTemplateName), dataPath());
-    } catch (const dbase::Error&) {
-        platform::messages().error(QLatin1String(NewDatabaseOpenFailedText), messageParent_);
+    } catch (const dbase::Error& error) {
+        noteFailure(error, location_.databaseDir);
+        showError(NewDatabaseOpenFailedText);
         return false;
     }
     if (openTable(listTable_, location_.databaseDir, location_.fileName, dbase::OpenMode::Shared, messageParent_)
         != OpenOutcome::Opened) {
-        platform::messages().error(QLatin1String(NewDatabaseOpenFailedText), messageParent_);
+        showError(NewDatabaseOpenFailedText);
         return false;
     }
     return true;
@@ -266,6 +316,11 @@ bool Database::findCatalogEntry() { return store::findCatalogEntry(catalogTable_
 bool Database::ensureCatalogEntry()
 {
     try {
+        if (readOnly_ && (!catalogTable_.isOpen() || !findCatalogEntry())) {
+            // Nothing can be added; no number is ever taken either.
+            catalogName_ = location_.fileName;
+            return true;
+        }
         if (!findCatalogEntry()) {
             // Looking again under the catalog's append lock keeps two
             // programs opening the database at once from both adding it.
@@ -283,7 +338,8 @@ bool Database::ensureCatalogEntry()
         }
         catalogName_ = QString::fromStdString(catalogTable_.asString(CatalogNameColumn));
         return true;
-    } catch (const dbase::Error&) {
+    } catch (const dbase::Error& error) {
+        noteFailure(error, location_.databaseDir);
         if (catalogTable_.state() != dbase::EditState::Browse)
             catalogTable_.cancel();
         return false;

@@ -77,11 +77,22 @@ public:
     // stores it in an empty column 0.
     void takeRecordNumber(dbase::Table& inserted);
 
+    // The data file could only be opened for reading (a read-only mount or
+    // disc, no write permission): the database is shown read-only and
+    // nothing of it is written.
+    bool readOnly() const { return readOnly_; }
+    // The folder whose disk was found full by the last opening ("" when
+    // none was): the messages about it say so.
+    const QString& diskFullFolder() const { return diskFullFolder_; }
+
     // Where the files of a damaged data file were moved ("" when none were).
     const QString& movedDamagedFile() const { return movedDamagedFile_; }
 
 private:
     bool openCatalog();
+    bool templatesPresent();
+    void noteFailure(const std::exception& error, const QString& folder);
+    void showError(const char* text);
     bool openCopyTable();
     bool openListTable();
     bool createFromTemplate();
@@ -102,6 +113,8 @@ private:
     dbase::Table catalogTable_;
     TIndex sortIndex_ {listTable_};
     bool createdNewDatabase_ = false;
+    bool readOnly_ = false;
+    QString diskFullFolder_;
     FieldKinds fieldKinds_;
     std::vector<int> decimals_;
     MarkFunction mark_;

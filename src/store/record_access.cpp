@@ -43,11 +43,11 @@ void releaseRecord(dbase::Table& recordTable)
         recordTable.cancel();
 }
 
-bool writeRecord(dbase::Table& recordTable, RecordAccess access,
-                 const std::function<void(dbase::Table&)>& fillColumns, TIndex* sortIndex)
+WriteOutcome writeRecord(dbase::Table& recordTable, RecordAccess access,
+                         const std::function<void(dbase::Table&)>& fillColumns, TIndex* sortIndex)
 {
     if (access == RecordAccess::ReadOnly || access == RecordAccess::ReadOnlyInUse)
-        return false;
+        return {};
     for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
         try {
             if (recordTable.state() == dbase::EditState::Browse)
@@ -62,12 +62,14 @@ bool writeRecord(dbase::Table& recordTable, RecordAccess access,
             recordTable.flush();
             if (sortIndex)
                 sortIndex->moveLetter(before, after);
-            return true;
+            return {true, false};
+        } catch (const dbase::DiskFull&) {
+            return {false, true};
         } catch (const dbase::Error&) {
             // Another user's moment on the record or the file: try again.
         }
     }
-    return false;
+    return {};
 }
 
 DeleteResult deleteListRecord(dbase::Table& listTable, std::uint64_t position, std::optional<std::uint32_t> paneRecNo,

@@ -40,8 +40,14 @@ inline constexpr int WriteAttempts = 100;
 // is written for a record shown read-only. False when nothing was written.
 // With the sort index given, a record that changed letter (or a new one)
 // moves its letter count.
-bool writeRecord(dbase::Table& recordTable, RecordAccess access,
-                 const std::function<void(dbase::Table&)>& fillColumns, TIndex* sortIndex = nullptr);
+// A full disk ends the attempts at once: trying again cannot make room.
+struct WriteOutcome {
+    bool written = false;
+    bool diskFull = false;
+    operator bool() const { return written; }
+};
+WriteOutcome writeRecord(dbase::Table& recordTable, RecordAccess access,
+                         const std::function<void(dbase::Table&)>& fillColumns, TIndex* sortIndex = nullptr);
 
 // The user options' delete mode.
 enum class DeleteMode { AskUser = 0, Immediate = 1 };

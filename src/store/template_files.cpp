@@ -42,17 +42,22 @@ void createCatalogTemplate(const QString& programDir)
 
 } // namespace
 
+void writeMissingTemplateTables(const QString& programDir)
+{
+    std::filesystem::create_directories(programDir.toStdString());
+    if (!dbase::Table::exists(inDirectory(programDir, DataTemplateName))
+        || !std::filesystem::exists(inDirectory(programDir, DataIndexTemplateName)))
+        createDataTemplate(programDir);
+    if (!dbase::Table::exists(inDirectory(programDir, CatalogFileName)))
+        createCatalogTemplate(programDir);
+    if (!dbase::Table::exists(inDirectory(programDir, ListTemplateName)))
+        dbase::Table::create(inDirectory(programDir, ListTemplateName), dbase::listTableSchema());
+}
+
 bool installTemplateTables(const QString& programDir)
 {
     try {
-        std::filesystem::create_directories(programDir.toStdString());
-        if (!dbase::Table::exists(inDirectory(programDir, DataTemplateName))
-            || !std::filesystem::exists(inDirectory(programDir, DataIndexTemplateName)))
-            createDataTemplate(programDir);
-        if (!dbase::Table::exists(inDirectory(programDir, CatalogFileName)))
-            createCatalogTemplate(programDir);
-        if (!dbase::Table::exists(inDirectory(programDir, ListTemplateName)))
-            dbase::Table::create(inDirectory(programDir, ListTemplateName), dbase::listTableSchema());
+        writeMissingTemplateTables(programDir);
         // Lists are copies of the template, tag included.
         return addListTemplateTag(programDir);
     } catch (const std::exception&) {

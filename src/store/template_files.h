@@ -13,5 +13,7 @@ namespace store {
 // missing (and the tag into a "list.dbf" that lacks it). False when
 // one could not be written.
 bool installTemplateTables(const QString& programDir);
+// The same, throwing what stopped it (dbase::Error, filesystem_error).
+void writeMissingTemplateTables(const QString& programDir);
 
 } // namespace store

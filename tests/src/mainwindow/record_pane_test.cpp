@@ -3,6 +3,7 @@
 // holds, copy and paste, and dates that must not change or be stored.
 
 #include "window_fixture.h"
+#include "../../support/file_systems.h"
 
 #include <mainwindow/book_view.h>
 #include <mainwindow/record_buttons.h>
@@ -416,6 +417,28 @@ TEST_F(RecordPaneTest, ARecordAnotherUserHoldsIsShownReadOnly)
     EXPECT_EQ(status(), "Read/Write Access");
 }
 
+TEST_F(RecordPaneTest, ADatabaseOnAReadOnlyFolderIsShownReadOnlyNotInUse)
+{
+    addRecords({{{Title, "Alpha"}}, {{Title, "Beta"}}});
+    window.reset();
+    testsupport::ReadOnlyFolder readOnly;
+    if (!readOnly.make(home.path() + "/DATA"))
+        GTEST_SKIP() << "this system cannot make a folder read-only for us";
+    openWindow().show();
+    pane = window->recordPane();
+    EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join("|").toStdString();
+    EXPECT_EQ(window->windowTitle(), "Kavrel Netkessel - Database: data.dbf [Read Only Mode]");
+    EXPECT_EQ(status(), "Read Only Access");
+    EXPECT_FALSE(window->recordInUse());
+    EXPECT_FALSE(pane->fieldsEnabled());
+    for (const char* name : {"B_New", "B_RDelete", "B_RUndo", "B_RPaste", "B_RCopy", "B_RCapture"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Alpha");
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(static_cast<QLineEdit*>(field(0))->text(), "Beta");
+    EXPECT_EQ(status(), "Read Only Access");
+}
+
 TEST_F(RecordPaneTest, CopyThenPasteIntoANewRecordGivesEqualFields)
 {
     const std::string picture("\x00\x01 binary \x1f\xff\x00", 13);
@@ -629,6 +652,28 @@ TEST_F(RecordPaneTest, AFailedWriteAsksWhetherToGoOnWithoutTheChanges)
     EXPECT_EQ(window->bookView()->CurrentPosition(), 2u);
     ASSERT_TRUE(window->database().openRecordTable());
     EXPECT_EQ(stored(numberAt(0)).fields[0].text, "Alpha");
+}
+
+TEST_F(RecordPaneTest, AWriteThatFindsTheDiskFullSaysSo)
+{
+    window.reset();
+    const QString dataDir = home.path() + "/DATA";
+    testsupport::SmallDisk disk;
+    if (!disk.mount(dataDir, 512))
+        GTEST_SKIP() << "this system does not let us mount a small disk";
+    openWindow().show();
+    QApplication::setActiveWindow(window.get());
+    pane = window->recordPane();
+    disk.fill();
+    field(0)->setFocus();
+    type("no room");
+    auto* description = static_cast<QPlainTextEdit*>(pane->selectField(14));
+    description->setPlainText(QString(30000, u'm'));
+    fake.messages.queueAnswer(platform::MessageAnswer::No);
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text.split('\r').mid(0, 2),
+              QStringList({"Could not Update the record!", "The disk is full: no space is left in " + dataDir + "."}));
 }
 
 TEST_F(RecordPaneTest, QuickViewListsTheRecordOfTheButtonAndTheFontItemRebuildsTheButtons)

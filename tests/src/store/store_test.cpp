@@ -1,5 +1,7 @@
 #include "database_fixture.h"
+#include "../../support/file_systems.h"
 #include "store/database.h"
+#include "store/disk_full.h"
 #include "store/record_access.h"
 #include "store/record_layout.h"
 #include "store/record_numbers.h"
@@ -275,6 +277,92 @@ TEST_F(StoreTest, CatalogOrCopyBufferThatCannotBeOpenedFailsTheOpen)
     }
 }
 
+// What every file in the folder holds, to see that nothing was written.
+QMap<QString, QByteArray> folderBytes(const QString& dir)
+{
+    QMap<QString, QByteArray> bytes;
+    for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files))
+        bytes[file.fileName()] = readAll(file.filePath());
+    return bytes;
+}
+
+TEST_F(StoreTest, TablesThatCannotBeWrittenOpenReadOnlyAndNothingIsWritten)
+{
+    {
+        Database database(location());
+        ASSERT_TRUE(database.open());
+        addRecords(database, {"kept"});
+    }
+    // A disc made of the data file alone has no catalog or copy buffer.
+    for (const bool dataFileOnly : {false, true}) {
+        if (dataFileOnly) {
+            QFile::remove(dataFile("master.dbf"));
+            QFile::remove(dataFile("copy.dbf"));
+        }
+        const QMap<QString, QByteArray> before = folderBytes(databaseDir);
+        testsupport::ReadOnlyFolder readOnly;
+        if (!readOnly.make(databaseDir))
+            GTEST_SKIP() << "this system cannot make a folder read-only for us";
+        fake.messages.shown.clear();
+        {
+            Database database(location());
+            ASSERT_TRUE(database.open()) << fake.messages.texts().join("|").toStdString();
+            EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join("|").toStdString();
+            EXPECT_TRUE(database.readOnly());
+            EXPECT_EQ(database.catalogName(), "data.dbf");
+            EXPECT_EQ(database.listTable().recordCount(), 1u);
+            ASSERT_TRUE(database.openRecordTable());
+            EXPECT_EQ(store::holdRecord(database.recordTable(), database.readOnly()), RecordAccess::ReadOnly);
+        }
+        readOnly.release();
+        EXPECT_EQ(folderBytes(databaseDir), before) << "written to a read-only database";
+    }
+    Database writable(location());
+    ASSERT_TRUE(writable.open());
+    EXPECT_FALSE(writable.readOnly());
+}
+
+TEST_F(StoreTest, AFullDiskIsNamedInTheMessagesOfOpeningAndSaving)
+{
+    const QString disk = root.path() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    testsupport::SmallDisk small;
+    if (!small.mount(disk, 512))
+        GTEST_SKIP() << "this system does not let us mount a small disk";
+    const auto programOn = [&](const char* name) {
+        const QString dir = disk + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(dir + "/DATA"));
+        store::installTemplateTables(dir);
+        return store::DatabaseLocation {dir, dir + "/DATA", QStringLiteral("data.dbf")};
+    };
+    Database working(programOn("working"));
+    ASSERT_TRUE(working.open());
+    ASSERT_TRUE(working.openRecordTable());
+    small.fill();
+
+    // Saving a record: no room for its memo; no hundred attempts either.
+    dbase::Table& record = working.recordTable();
+    record.append();
+    const store::WriteOutcome outcome = store::writeRecord(record, RecordAccess::ReadWrite, [](dbase::Table& t) {
+        t.setString(store::FirstDataField, "title");
+        t.setString(16, std::string(100000, 'm'));
+    });
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.diskFull);
+    record.cancel();
+
+    // A first start with no room: the templates and the catalog cannot be
+    // written; the message says why.
+    const store::DatabaseLocation first = programOn("first");
+    Database starting(first);
+    EXPECT_FALSE(starting.open());
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text,
+              QString(store::CatalogOpenFailedText) + "\r" + store::diskFullLine(first.programDir));
+    EXPECT_EQ(store::withDiskFullLine("Could not Update the record!\rGo on?", "/d"),
+              "Could not Update the record!\rThe disk is full: no space is left in /d.\rGo on?");
+}
+
 TEST_F(StoreTest, DamagedDataFileIsMovedAsideNotOverwritten)
 {
     {
@@ -349,7 +437,9 @@ TEST_F(StoreTest, NewDatabaseThatCannotBeCreatedIsReported)
         ASSERT_TRUE(database.open());
     }
     dbase::Table::remove(dataFile().toStdString());
+    // The template is lost and cannot be written again.
     dbase::Table::remove((programDir + "/data.dbf").toStdString());
+    ASSERT_TRUE(QDir().mkpath(programDir + "/data.dbf"));
     Database database(location());
     EXPECT_FALSE(database.open());
     EXPECT_EQ(fake.messages.texts(), QStringList{store::NewDatabaseOpenFailedText});
