@@ -280,6 +280,8 @@ int runBenchmark(std::uint64_t records, std::uint64_t seed, const std::string& d
     bool haveSqlite = false;
     Figures theirs;
 #ifdef NK_WITH_SQLITE
+    // A database left by an earlier run in the same directory would be added to.
+    fs::remove(dir + "/bench.sqlite");
     theirs = benchSqlite(dir + "/bench.sqlite", rows, dbase::recordTableSchema());
     haveSqlite = true;
 #endif

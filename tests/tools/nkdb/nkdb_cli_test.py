@@ -130,6 +130,15 @@ class NkdbTest(unittest.TestCase):
         nkdb("fill", self.data, 1)
         self.assertEqual(int(dump(self.data)[-1][1]), 51)
 
+    def test_bench_runs_again_in_the_same_directory(self):
+        directory = os.path.join(self.root, "bench")
+        os.mkdir(directory)
+        for _ in range(2):
+            out = nkdb("bench", "--records", 300, "--dir", directory).stdout.decode()
+            self.assertIn("build a new tag on UPPER(TITLE)", out)
+            if "sqlite3" in out:  # both engines count the same rows, not the last run's too
+                self.assertIn("letters counted 300 (sqlite3 300)", out)
+
     def test_pictures_and_memos_come_back_unchanged(self):
         nkdb("fill", self.data, 5, "--seed", 1)
         picture = bytes(random.Random(3).randrange(256) for _ in range(5000)) + b"\x1a\x00\x1f"
