@@ -21,7 +21,8 @@ constexpr std::uint64_t kBlocksPerWorker = 8;
 constexpr unsigned kMaxWorkers = 8;
 // Entries written between two reports.
 constexpr std::uint64_t kEntriesPerReport = 1 << 14;
-// Spilled runs are merged through read buffers of this share of the budget.
+// Spilled runs are merged through read buffers that hold this part of the
+// budget (an eighth).
 constexpr std::size_t kMergeBufferShare = 8;
 
 // Hands the entries on, reporting every so many.
