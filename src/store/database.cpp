@@ -25,7 +25,7 @@ std::string templatePath(const QString& programDir, const char* name)
 
 Database::Database(DatabaseLocation location, QWidget* messageParent)
     : location_(std::move(location)), messageParent_(messageParent),
-      mark_([](const dbase::Table&) { return std::string(PassingMark); })
+      mark_([](const dbase::Table&) { return std::optional<char>(PassingMark[0]); })
 {
     sortIndex_.setMessageParent(messageParent_);
 }
@@ -308,7 +308,10 @@ void Database::learnLayout()
 void Database::installHandlers(dbase::Table& table)
 {
     table.setAfterInsert([this](dbase::Table& inserted) { takeRecordNumber(inserted); });
-    table.setBeforePost([this](dbase::Table& posted) { posted.setString(FilterMarkColumn, mark_(posted)); });
+    table.setBeforePost([this](dbase::Table& posted) {
+        if (const std::optional<char> mark = mark_(posted))
+            posted.setString(FilterMarkColumn, std::string(1, *mark));
+    });
 }
 
 bool Database::findCatalogEntry() { return store::findCatalogEntry(catalogTable_, location_.fileName.toStdString()); }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ inline constexpr const char* DatabaseInUseText =
 
 class Database {
 public:
-    // Computes the filter mark of the record about to be posted.
-    using MarkFunction = std::function<std::string(const dbase::Table&)>;
+    // Computes the filter mark of the record about to be posted on the list
+    // or the record table; none leaves the record's mark as it is.
+    using MarkFunction = std::function<std::optional<char>(const dbase::Table&)>;
 
     explicit Database(DatabaseLocation location, QWidget* messageParent = nullptr);
     ~Database();
@@ -68,7 +70,10 @@ public:
     // Decimals the table declares for each column (0 for non-numeric ones).
     const std::vector<int>& columnDecimals() const { return decimals_; }
 
-    // Until filters exist every posted record passes.
+    // The before-post handler of the list and record tables marks each
+    // posted record with this (every record passes until one is given).
+    // Code that writes marks of its own saves, clears and restores the
+    // handler through dbase::Table::beforePost()/setBeforePost().
     void setMarkFunction(MarkFunction mark);
 
     // After-insert handler: takes the next record number from the data
@@ -84,6 +89,8 @@ public:
     // The folder whose disk was found full by the last opening ("" when
     // none was): the messages about it say so.
     const QString& diskFullFolder() const { return diskFullFolder_; }
+    // open() had to create the data file (it was missing or damaged).
+    bool createdNewDatabase() const { return createdNewDatabase_; }
 
     // Where the files of a damaged data file were moved ("" when none were).
     const QString& movedDamagedFile() const { return movedDamagedFile_; }

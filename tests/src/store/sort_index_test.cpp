@@ -318,7 +318,7 @@ TEST_F(SortIndexTest, DescendingAndFilteredRangesHoldTheirLetters)
     // Titles beginning with z fail the filter.
     database->setMarkFunction([](const dbase::Table& t) {
         const std::string title = t.asString(Title);
-        return std::string(!title.empty() && (title[0] == 'z' || title[0] == 'Z') ? "0" : "2");
+        return std::optional<char>(!title.empty() && (title[0] == 'z' || title[0] == 'Z') ? '0' : '2');
     });
     addTitles(*database, {"1abc", "apple", "Banana", "~x", "zeta", ""});
     TIndex& index = database->sortIndex();
