@@ -3,6 +3,7 @@
 #include "filter/filter_file.h"
 
 #include <platform/services.h>
+#include <shell/bytes.h>
 #include <shell/paths.h>
 #include <shell/template_list.h>
 #include <dbase/table.h>
@@ -42,6 +43,31 @@ void connectFilterTemplates(shell::TFilterTemplateList& templates, TFilterList& 
 {
     templates.setContent([&filter](const QString& path) { return writeFilterFile(path, filter); },
                          [&filter](const QString& path) { return readFilterFile(path, filter); });
+}
+
+bool saveFilterTemplate(shell::TFilterTemplateList& templates, QWidget* parent)
+{
+    platform::InputRequest request;
+    request.caption = QStringLiteral("Save Filter As Template");
+    request.prompt = QStringLiteral("Template Name:");
+    const std::optional<QString> name = platform::input().ask(request, parent);
+    if (!name || name->isEmpty())
+        return false;
+    if (templates.add(*name))
+        return true;
+    const bool duplicate = templates.find(shell::cutToBytes(*name, shell::TTemplateList::maxNameBytes)) >= 0;
+    platform::messages().error(QLatin1String(duplicate ? DuplicateTemplateText : SaveFilterErrorText), parent);
+    return false;
+}
+
+bool loadFilterTemplate(const shell::TFilterTemplateList& templates, const QString& fileName, TFilterList& filter,
+                        QWidget* parent)
+{
+    if (!fileName.isEmpty() && templates.isOwnFileName(fileName)
+        && readFilterFile(shell::joinPath(templates.homeDir(), fileName), filter))
+        return true;
+    platform::messages().error(QLatin1String(LoadTemplateErrorText), parent);
+    return false;
 }
 
 void markPostedRecords(store::Database& database, const TFilterList& filter)

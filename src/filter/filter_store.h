@@ -25,6 +25,7 @@ namespace filter {
 
 inline constexpr const char* SaveFilterErrorText = "Error Saving Filter to a file.";
 inline constexpr const char* LoadTemplateErrorText = "Error Loading Template.";
+inline constexpr const char* DuplicateTemplateText = "Duplicate name - Template Not Saved!";
 
 QString filterFilePath(const QString& homeDir);
 
@@ -45,6 +46,16 @@ bool storeAndClearFilter(TFilterList& filter, const QString& homeDir, QWidget* p
 // The filter templates save the filter and load it (a template that cannot
 // be read leaves the filter as it was).
 void connectFilterTemplates(shell::TFilterTemplateList& templates, TFilterList& filter);
+
+// "Save Filter As Template": asks for a name and adds a template holding
+// the filter; "Duplicate name - Template Not Saved!" for a name in use.
+// False when nothing was saved.
+bool saveFilterTemplate(shell::TFilterTemplateList& templates, QWidget* parent);
+// Reads the template file (a file name in the templates' home directory)
+// into the filter; "Error Loading Template." when it cannot be read, the
+// filter then as it was.
+bool loadFilterTemplate(const shell::TFilterTemplateList& templates, const QString& fileName, TFilterList& filter,
+                        QWidget* parent);
 
 // Makes the given filter the one posted records are marked with.
 void markPostedRecords(store::Database& database, const TFilterList& filter);

@@ -6,6 +6,7 @@
 #include "shell/hints_file.h"
 #include "shell/paths.h"
 #include "shell/percent.h"
+#include "shell/radio_group.h"
 #include "shell/settings_file.h"
 
 #include "platform/fakes.h"
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -70,6 +73,44 @@ TEST(Gauge, ShowsThePercentOrTheCaptionAndClamps)
     gauge.setShowPercent(false);
     gauge.setCaption(QStringLiteral("Copying"));
     EXPECT_EQ(gauge.shownText(), QStringLiteral("Copying"));
+}
+
+TEST(RadioGroup, OneChoiceOneTabStopAndArrowsMoveTheChoice)
+{
+    TRadioGroup group(QStringLiteral("Sort Order"), {QStringLiteral("Ascending"), QStringLiteral("Middle"),
+                                                     QStringLiteral("Descending")});
+    QSignalSpy changes(&group, &TRadioGroup::itemIndexChanged);
+    group.show();
+    EXPECT_EQ(group.title(), QStringLiteral("Sort Order"));
+    EXPECT_EQ(group.property("ItemIndex").toInt(), -1);
+    // Without a choice the first button is the tab stop.
+    EXPECT_EQ(group.button(0)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(group.button(1)->focusPolicy(), Qt::ClickFocus);
+    group.setItemIndex(2);
+    EXPECT_EQ(group.itemIndex(), 2);
+    EXPECT_EQ(group.button(2)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(group.button(0)->focusPolicy(), Qt::ClickFocus);
+    // A click on the checked button keeps it.
+    group.button(2)->click();
+    EXPECT_EQ(group.itemIndex(), 2);
+    // Arrows move the choice, past a disabled item and not past the ends.
+    group.button(1)->setEnabled(false);
+    group.button(2)->setFocus();
+    QTest::keyClick(group.button(2), Qt::Key_Up);
+    EXPECT_EQ(group.itemIndex(), 0);
+    EXPECT_EQ(group.focusWidget(), group.button(0));
+    QTest::keyClick(group.button(0), Qt::Key_Left);
+    EXPECT_EQ(group.itemIndex(), 0);
+    QTest::keyClick(group.button(0), Qt::Key_Right);
+    EXPECT_EQ(group.itemIndex(), 2);
+    group.setItemIndex(-1);
+    EXPECT_EQ(group.itemIndex(), -1);
+    ASSERT_EQ(changes.size(), 4);
+    EXPECT_EQ(changes.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(changes.at(3).at(0).toInt(), -1);
+    group.setItems({QStringLiteral("One")});
+    EXPECT_EQ(group.count(), 1);
+    EXPECT_EQ(group.items(), QStringList {QStringLiteral("One")});
 }
 
 TEST(Progress, PercentIsRoundedAndTotalZeroShowsAll)
