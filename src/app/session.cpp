@@ -4,6 +4,7 @@
 #include "app/login.h"
 #include "app/splash.h"
 
+#include <filter/filter_store.h>
 #include <mainwindow/owner_dialog.h>
 #include <mainwindow/tray_window.h>
 #include <mainwindow/main_window.h>
@@ -106,6 +107,8 @@ bool Session::start()
     setup.homeDir = directories_->homeDir();
     setup.fieldLabels = labels_;
     setup.headerTemplates = &headerTemplates_;
+    setup.filter = &filter_;
+    setup.filterTemplates = &filterTemplates_;
     mainWindow_ = std::make_unique<TForm3>(std::move(setup), mainDlg_.get());
     started_ = true;
     if (!mainWindow_->databaseOpen()) {
@@ -155,6 +158,9 @@ void Session::readUserSettings()
     dateFormats_ = shell::readDateFormats(homeFile(dirs, shell::dateFormatsFileName), 1);
     headerTemplates_.setHomeDir(dirs.homeDir());
     headerTemplates_.loadIndex();
+    filterTemplates_.setHomeDir(dirs.homeDir());
+    filterTemplates_.loadIndex();
+    filter::connectFilterTemplates(filterTemplates_, filter_);
 }
 
 // What the main window writes when it goes, in this order.
@@ -166,6 +172,7 @@ void Session::writeMainWindowSettings()
     userOptions_.lastDataFile = mainWindow_->database().location().fileName;
     userOptions_.lastDatabaseDir = mainWindow_->database().location().databaseDir;
     mainWindow_->database().sortIndex().saveSort();
+    filter::saveFilter(filter_, dirs.homeDir(), mainWindow_.get());
     if (tray_ && tray_->startHidden() != userOptions_.startsHidden())
         userOptions_.startHidden = tray_->startHidden() ? 6 : 0;
     shell::saveSystemOptions(programDir_, systemOptions_);
@@ -173,6 +180,7 @@ void Session::writeMainWindowSettings()
     stored.lastDatabaseDir = shell::storedPath(userOptions_.lastDatabaseDir, dirs.dataRoot());
     shell::saveUserOptions(homeFile(dirs, shell::optionsFileName), stored);
     headerTemplates_.saveIndex();
+    filterTemplates_.saveIndex();
 }
 
 void Session::requestEnd() { endRequest_->request(); }

@@ -3,6 +3,7 @@
 // writes on the way out.
 
 #include <shell/file_log.h>
+#include <filter/filter_model.h>
 #include <shell/paths.h>
 #include <shell/system_options.h>
 #include <shell/template_list.h>
@@ -76,6 +77,10 @@ private:
     // Read at start-up, written at the end; the column header fills and
     // reads its templates through it.
     shell::THeaderTemplateList headerTemplates_;
+    // The filter (filter.dat is read when a database opens and written at
+    // the end) and its templates, read and written like the header's.
+    filter::TFilterList filter_;
+    shell::TFilterTemplateList filterTemplates_;
     shell::ReminderDates reminders_;
     std::unique_ptr<TTrayForm> tray_;
     std::unique_ptr<TMainDlg> mainDlg_;

@@ -15,6 +15,8 @@
 #include <editors/lookup.h>
 #include <platform/help_key.h>
 #include <platform/log.h>
+#include <filter/filter_model.h>
+#include <filter/filter_store.h>
 #include <platform/services.h>
 #include <shell/hints_dialog.h>
 
@@ -44,6 +46,13 @@ TForm3::TForm3(Setup setup, QWidget* owner)
     : QMainWindow(owner, Qt::Window), setup_(std::move(setup)), options_(*setup_.options),
       database_(std::make_unique<store::Database>(setup_.location, this)), now_(&currentDayNumber)
 {
+    filter_ = setup_.filter;
+    if (!filter_) {
+        ownFilter_ = std::make_unique<filter::TFilterList>();
+        filter_ = ownFilter_.get();
+    }
+    filter_->setDateOrder(options_.filterDateOrder);
+    filter::markPostedRecords(*database_, *filter_);
     setObjectName(QStringLiteral("Form3"));
     setProperty(platform::HelpContextProperty, WindowHelpTopic);
     setWindowTitle(QStringLiteral("Kavrel"));
@@ -108,6 +117,7 @@ bool TForm3::OpenDatabaseView()
         QTimer::singleShot(0, this, &QWidget::close);
         return false;
     }
+    filter::loadFilterFor(*database_, *filter_, setup_.homeDir);
     database_->openRecordTable();
     recordPane_->openLookupLists(database_->location().databaseDir, database_->location().programDir);
     currentLetter_ = 0;
@@ -146,7 +156,10 @@ void TForm3::startBookView()
     store::TIndex& index = database_->sortIndex();
     index.setLetterTabsInUse(options_.noLetterTabs == 0);
     index.recountLetters();
-    index.OnOrderChanged = [this] { bookView_->orderChanged(); };
+    index.OnOrderChanged = [this] {
+        bookView_->orderChanged();
+        UpdateSortButton();
+    };
     index.OnLetterMoved = [this](store::Letter, store::Letter) { bookView_->letterMoved(); };
     index.OnBuildProgress = [this](const dbase::BuildProgress& progress) { buildProgress_->report(progress); };
     index.OnBuildEnded = [this] { buildProgress_->close(); };
@@ -162,7 +175,7 @@ void TForm3::startBookView()
     applyTextLimits();
     bookView_->setDateFormats(dateFormats_);
     KavrelHeader1HChange();
-    updateSortCaption();
+    UpdateSortButton();
     bookView_->orderChanged();
     bookView_->ShowRecordAt(0);
 }
@@ -178,6 +191,8 @@ void TForm3::KavrelHeader1HChange()
         columns.push_back({field < 0 ? -1 : store::FirstDataField + field, header.percentage(i)});
     }
     bookView_->setColumns(std::move(columns));
+    // The labels may have changed with the header.
+    UpdateSortButton();
 }
 
 void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
@@ -187,6 +202,7 @@ void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
         return;
     if (!LeaveRecord())
         return;
+    filter::storeAndClearFilter(*filter_, setup_.homeDir, this);
     try {
         database_->recordTable().close();
         database_->closeAll();
@@ -199,6 +215,7 @@ void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
     options_.lastDataFile = fileName;
     bookView_.reset();
     database_ = std::make_unique<store::Database>(setup_.location, this);
+    filter::markPostedRecords(*database_, *filter_);
     databaseOpen_ = OpenDatabaseView();
 }
 
@@ -350,8 +367,10 @@ void TForm3::runKeyCommand(const KeyAction& key)
     case KeyCommand::HeaderMenu:
         KavrelHeader1->popupMenu()->popup(QPoint(x, KavrelHeader1->mapToGlobal(QPoint(0, 0)).y() + 10));
         break;
-    // The sort button's menus come with the sort dialog.
-    case KeyCommand::SortMenu: break;
+    case KeyCommand::SortMenu:
+        if (bookView_)
+            popupSortMenu(key.argument);
+        break;
     case KeyCommand::JumpToLetter:
         letterButtons_[std::size_t(key.argument)]->setSelected(true);
         A_BtnClick(key.argument);

@@ -8,6 +8,7 @@
 #include "mainwindow/keyboard_map.h"
 #include "mainwindow/layout_rules.h"
 #include "mainwindow/record_pane_rules.h"
+#include "mainwindow/sort_rules.h"
 
 #include <shell/user_files.h>
 #include <shell/user_options.h>
@@ -32,7 +33,11 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class TSplitControl;
+namespace filter {
+class TFilterList;
+}
 namespace shell {
+class TFilterTemplateList;
 class THeaderTemplateList;
 }
 namespace mainwindow {
@@ -41,6 +46,7 @@ class TBookView;
 class TColorButton;
 class TKavrelHeader;
 class TRecordPane;
+class TSortButton;
 }
 
 class TForm3 : public QMainWindow {
@@ -63,6 +69,12 @@ public:
         QStringList fieldLabels;
         // The header templates; none: their menu items stay disabled.
         shell::THeaderTemplateList* headerTemplates = nullptr;
+        // The program's filter and its templates; none: the window keeps
+        // a filter of its own and offers no templates.
+        filter::TFilterList* filter = nullptr;
+        shell::TFilterTemplateList* filterTemplates = nullptr;
+        // The values a lookup field offers for "One Of" (column -> values).
+        std::function<QStringList(int column)> lookupChoices;
     };
 
     // The maintenance reminder's answer.
@@ -161,9 +173,26 @@ public:
     // The templates offered for new records (the template button's list).
     QMenu* newRecordTemplateMenu();
 
+    filter::TFilterList& filterList() { return *filter_; }
+    mainwindow::TSortButton* sortButton() const { return SortButton1; }
+
+    // Apply the sort: a new order drops the filter; the list goes to
+    // letter "A". False when the order could not be applied (the user was
+    // told; the previous order, filter and button stay).
+    bool applySort(const store::SortOrder& sort);
+    // Apply the filter state (0 off, 1 normal, 2 reversed) without marking
+    // again; on failure state, index and button stay as they were.
+    bool applyFilterState(int state);
+    // Marks every record with the filter, then shows the normal filter (or
+    // no filter when the marking failed).
+    void applyFilter();
+
 signals:
     // Exit was chosen (or Close without a tray): the program ends.
     void exitRequested();
+    // The list's order changed (a new sort was applied): a walk through
+    // the list must start afresh.
+    void sortApplied();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -211,13 +240,22 @@ private:
     void KavrelHeader1HChange();
     // A click on a column's caption sorts the list by that column.
     void KavrelHeader1ColumnClick(int field);
-    // Saves the pane's record, applies the sort (the user is told when it
-    // cannot be) and shows the list from its start.
-    void applySort(const store::SortOrder& sort);
     // The record table afresh on the list's new order, showing its first
     // record.
     void ReopenRecordTable();
-    void updateSortCaption();
+    // The sort button shows the sort and the filter state in force.
+    void UpdateSortButton();
+    // Sort and filter commands (main_window_sort.cpp).
+    void buildSortButton();
+    void sortChosen(const store::SortOrder& sort);
+    void SortButton1Click();
+    void B_FilterClick();
+    void SortButton1FilterMenuClick(int state);
+    void SortButton1QuickFilter(const QString& fileName);
+    void popupSortMenu(int part);
+    void filterDateOrderChosen(int order);
+    void focusPageList();
+    mainwindow::sort_rules::SortFields sortFields() const;
     void scrollLetterBar(int direction);
     void SplitterDropped(int canvasX);
     void showSpeedBars(bool show);
@@ -288,6 +326,9 @@ private:
 
     Setup setup_;
     shell::UserOptions& options_;
+    // The filter marks the records the database posts: it goes after it.
+    std::unique_ptr<filter::TFilterList> ownFilter_;
+    filter::TFilterList* filter_ = nullptr;
     std::unique_ptr<store::Database> database_;
     std::unique_ptr<mainwindow::TBookView> bookView_;
     bool databaseOpen_ = false;
@@ -308,7 +349,7 @@ private:
 
     QWidget* client_ = nullptr;
     QFrame* Panel1 = nullptr;
-    QPushButton* SortButton1 = nullptr;
+    mainwindow::TSortButton* SortButton1 = nullptr;
     mainwindow::TKavrelHeader* KavrelHeader1 = nullptr;
     QWidget* PageList = nullptr;
     QFrame* Panel6 = nullptr;

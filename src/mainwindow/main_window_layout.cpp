@@ -7,6 +7,7 @@
 #include "mainwindow/record_pane.h"
 #include "mainwindow/page_splitter.h"
 #include "mainwindow/main_window_design.h"
+#include "mainwindow/sort_button.h"
 #include "mainwindow/layout_rules.h"
 
 

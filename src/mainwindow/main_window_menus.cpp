@@ -77,10 +77,7 @@ QIcon standardIcon(const QWidget* widget, int pixmap)
 void TForm3::buildLeftPage()
 {
     Panel1 = newPanel(client_, "Panel1");
-    SortButton1 = new QPushButton(QStringLiteral("Entry Order"), Panel1);
-    SortButton1->setObjectName(QStringLiteral("SortButton1"));
-    SortButton1->setProperty("HelpContext", SortButtonHelpTopic);
-    SortButton1->setEnabled(false);
+    buildSortButton();
     KavrelHeader1 = new TKavrelHeader(Panel1);
     KavrelHeader1->setObjectName(QStringLiteral("KavrelHeader1"));
     KavrelHeader1->setProperty("HelpContext", HeaderHelpTopic);
@@ -329,8 +326,10 @@ void TForm3::buildMenus()
     addCommand(advanced, QStringLiteral("&Import"), "Import1")->setToolTip(QStringLiteral("Import"));
     addCommand(advanced, QStringLiteral("&Password"), "Password1")->setToolTip(QStringLiteral("Password"));
     addCommand(advanced, QStringLiteral("&Maintenance"), "Maintenance1")->setToolTip(QStringLiteral("Maintenance"));
-    addCommand(advanced, QStringLiteral("&Filter"), "Filter1")->setToolTip(QStringLiteral("Filter"));
-    addCommand(advanced, QStringLiteral("&Sort"), "Sort1")->setToolTip(QStringLiteral("Sort"));
+    addCommand(advanced, QStringLiteral("&Filter"), "Filter1", &TForm3::B_FilterClick)
+        ->setToolTip(QStringLiteral("Define Filter"));
+    addCommand(advanced, QStringLiteral("&Sort"), "Sort1", &TForm3::SortButton1Click)
+        ->setToolTip(QStringLiteral("Sort Data"));
     addCommand(advanced, QStringLiteral("S&ummary"), "Summary1")->setToolTip(QStringLiteral("Summary"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));

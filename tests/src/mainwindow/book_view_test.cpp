@@ -8,6 +8,7 @@
 #include <mainwindow/record_buttons.h>
 #include <mainwindow/column_header.h>
 #include <mainwindow/page_rules.h>
+#include <mainwindow/sort_button.h>
 
 #include <dbase/date.h>
 #include <dbase/table.h>
@@ -382,7 +383,7 @@ TEST_F(BookViewTest, AClickOnTheTitleCaptionSortsByTitleAfterSavingThePane)
     const QPoint caption(header->contentsRect().left() + 10, header->height() / 2);
     QTest::mouseClick(header, Qt::LeftButton, {}, caption);
     EXPECT_EQ(rowTexts(), (QStringList {"a", "b", "zz"}));
-    EXPECT_EQ(child<QPushButton>("SortButton1")->text(), QStringLiteral("Title:"));
+    EXPECT_EQ(child<mainwindow::TSortButton>("SortButton1")->label1(), QStringLiteral("Title:"));
     EXPECT_EQ(label("PgR_Lbl"), QStringLiteral("1"));
 
     QTest::mouseClick(header, Qt::LeftButton, {}, caption);

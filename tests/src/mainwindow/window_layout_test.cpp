@@ -295,7 +295,7 @@ TEST_F(WindowLayoutTest, CaptionMarksAReadOnlyDatabaseAndCommandsWithoutDialogsA
     TForm3& form = openWindow(true);
     EXPECT_EQ(form.windowTitle(), "Kavrel Netkessel - Database: data.dbf [Read Only Mode]");
     for (const char* name : {"NewRecord1", "LoadDatabase1", "Print1", "Find1", "Replace1", "Options1", "Export1",
-                             "Import1", "Password1", "Maintenance1", "Filter1", "Sort1", "Summary1"}) {
+                             "Import1", "Password1", "Maintenance1", "Summary1"}) {
         EXPECT_FALSE(form.action(name)->isEnabled()) << name;
     }
     EXPECT_FALSE(child<QPushButton>("B_Summary")->isEnabled());
