@@ -18,8 +18,8 @@ namespace filter {
 inline constexpr const char* ApplyingFilterCaption = "Applying Filter - Please Wait...";
 
 // Marks the list table's records and tells the user about records in use
-// or the error that ended the pass. The list table is left in natural
-// order: the caller applies the sort afterwards (the filter on when the
+// or the error that ended the pass. The list table is left without its
+// range: the caller applies the sort afterwards (the filter on when the
 // pass completed, off when it did not).
 MarkResult applyFilter(store::Database& database, TFilterList& filter, QWidget* window);
 

@@ -36,6 +36,7 @@ MarkResult markAllRecords(dbase::Table& table, TFilterList& filter, const MarkPr
 {
     MarkResult result;
     filter.setEvaluationOn(true);
+    const std::string tag = table.indexName();
     try {
         table.setIndex({});
         const std::uint64_t total = table.recordCount();
@@ -77,7 +78,6 @@ MarkResult markAllRecords(dbase::Table& table, TFilterList& filter, const MarkPr
             case WriteOutcome::Gone: break;
             }
         }
-        table.first();
     } catch (const dbase::Error& error) {
         result.error = QString::fromStdString(error.what());
         try {
@@ -85,6 +85,11 @@ MarkResult markAllRecords(dbase::Table& table, TFilterList& filter, const MarkPr
         } catch (const dbase::Error&) {
             // the pass already failed; the caller reports that
         }
+    }
+    try {
+        table.setIndex(tag);
+    } catch (const dbase::Error&) {
+        // the tag is gone: the caller's next sort makes one
     }
     return result;
 }

@@ -38,8 +38,9 @@ inline constexpr int MarkBatchSize = 500;
 using MarkProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // Marks every record of the open table. Turns the evaluation switch on.
-// The table is left in natural order without a range, on its first
-// record; the caller restores its order.
+// The table is left on the tag it had, without a range, on its first
+// record: the caller applies the sort again (a filtered tag's ranges
+// change with the marks).
 MarkResult markAllRecords(dbase::Table& table, TFilterList& filter, const MarkProgress& progress = {});
 
 // The text shown when records in use were left as they were.

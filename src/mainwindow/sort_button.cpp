@@ -189,6 +189,15 @@ void TSortButton::layoutParts()
     parts_[FilterPart]->setGeometry(2 * third, 0, width() - 2 * third, height());
 }
 
+void TSortButton::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // The parts' style sheet keeps them from taking the font by themselves.
+    if (event->type() == QEvent::FontChange)
+        for (QPushButton* part : parts_)
+            part->setFont(font());
+}
+
 void TSortButton::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace mainwindow {
@@ -78,12 +79,10 @@ TSortDlg::TSortDlg(const sort_rules::SortFields& fields, const store::SortOrder&
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    setTabOrder(Sort_CB, Order_GB);
-    setTabOrder(Order_GB, Sort2_CB);
-    setTabOrder(Sort2_CB, Order2_GB);
-    setTabOrder(Order2_GB, ok);
-    setTabOrder(ok, cancel);
-    setTabOrder(cancel, help);
+    QWidget* order[] = {Sort_CB, Order_GB->button(0), Order_GB->button(1), Sort2_CB, Order2_GB->button(0),
+                              Order2_GB->button(1), ok, cancel, help};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     state_ = sort_rules::sortDialogStateFor(sort, columns_, fields_);
     showState();

@@ -336,4 +336,34 @@ TEST_F(PostedMarks, DetachedMarkingComesBackInEveryCase)
     EXPECT_EQ(post(list, "b"), "0");
 }
 
+TEST_F(PostedMarks, FilterDatFollowsTheDatabasesAndRunsFromTheHomeDirectory)
+{
+    const QString homeDir = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(homeDir));
+    filter.setCondition(filter.addField(Title), "kept", {}, TextField, Equal, {});
+    // Another database is loaded: stored, emptied, read again on opening.
+    ASSERT_TRUE(storeAndClearFilter(filter, homeDir, nullptr));
+    EXPECT_FALSE(filter.hasConditions());
+    const QString programDir = root.path() + "/program";
+    store::Database again({programDir, programDir + "/DATA"});
+    ASSERT_TRUE(again.open());
+    loadFilterFor(again, filter, homeDir);
+    ASSERT_EQ(filter.count(), 1);
+    EXPECT_EQ(filter.at(0).value1, "KEPT");
+
+    // A database that had to be created (as the fixture's was) starts
+    // without a filter.
+    ASSERT_TRUE(database->createdNewDatabase());
+    loadFilterFor(*database, filter, homeDir);
+    EXPECT_FALSE(filter.hasConditions());
+
+    // A file that cannot be written: the user is told, the filter stays.
+    filter.setCondition(filter.addField(Title), "stays", {}, TextField, Equal, {});
+    const QString blocked = root.path() + "/blocked";
+    ASSERT_TRUE(QDir().mkpath(blocked + "/filter.dat/inside"));
+    EXPECT_FALSE(saveFilter(filter, blocked, nullptr));
+    EXPECT_EQ(fake.messages.texts().join("|"), "Error Saving Filter to a file.");
+    EXPECT_EQ(filter.count(), 1);
+}
+
 } // namespace
