@@ -419,7 +419,7 @@ TEST_F(BookViewTest, TheFirstSortByAColumnShowsItsProgressAndKeepsPainting)
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->contentsRect().left() + 10, header->height() / 2));
     watcher.stop();
 
-    EXPECT_EQ(child<QPushButton>("SortButton1")->text(), QStringLiteral("Title:"));
+    EXPECT_EQ(child<mainwindow::TSortButton>("SortButton1")->label1(), QStringLiteral("Title:"));
     EXPECT_EQ(rowTexts(), (QStringList {"title 0", "title 1", "title 10"}));
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.front(), QStringLiteral("Sorting - Please Wait... 1"));

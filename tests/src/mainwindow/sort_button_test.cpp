@@ -109,6 +109,10 @@ TEST_F(SortButtonMenus, PartsCaptionsAndTheFilterState)
     EXPECT_TRUE(item(filter, "All Records")->isEnabled());
     item(button.menu(0), "&Help")->trigger();
     EXPECT_EQ(fake.help.topics, std::vector<int> {103});
+    // Every help topic of the sort and filter windows has its page.
+    for (const char* page : {":/help/22.html", ":/help/23.html", ":/help/85.html", ":/help/100.html",
+                             ":/help/103.html"})
+        EXPECT_TRUE(QFile::exists(QLatin1String(page))) << page;
 }
 
 TEST_F(SortButtonMenus, EntryOrderClearsTheSecondaryAndDisablesItsMenu)
