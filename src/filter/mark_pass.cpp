@@ -13,7 +13,8 @@ namespace {
 
 enum class WriteOutcome { Written, Gone, Locked };
 
-// Locks the record, judges it as it is on disk now and writes its mark.
+// Locks the record, judges it as it is on disk now and writes its mark
+// (the tables' before-post handler, the filter's, judges it the same way).
 WriteOutcome writeMark(dbase::Table& table, const TFilterList& filter, std::uint32_t recno)
 {
     try {
