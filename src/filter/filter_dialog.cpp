@@ -202,8 +202,13 @@ void TFilterDlg::Add_BtnClick()
     if (!item)
         return;
     const int column = columnOfLabel(item->text());
-    if (column < 0 || filter_.indexOfField(column) >= 0)
+    if (column < 0)
         return;
+    // A field is used once: its line is selected instead.
+    if (const int used = filter_.indexOfField(column); used >= 0) {
+        ListBox2->setCurrentRow(used);
+        return;
+    }
     filter_.addField(column);
     ListBox2->addItem(item->text());
     ListBox2->setCurrentRow(ListBox2->count() - 1);

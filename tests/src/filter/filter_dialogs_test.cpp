@@ -115,6 +115,7 @@ TEST_F(FilterDialogs, BuildingTheListOfFields)
     // Added twice: once.
     dialog.Add_BtnClick();
     dialog.Add_BtnClick();
+    EXPECT_EQ(used->count(), 1);
     select(all, "Date");
     const QPoint onDate = all->visualItemRect(all->currentItem()).center();
     QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, onDate);
@@ -130,6 +131,10 @@ TEST_F(FilterDialogs, BuildingTheListOfFields)
     // Conditions without values leave "A&pply" off.
     EXPECT_FALSE(apply->isEnabled());
 
+    // A field used already: its line is selected.
+    all->setCurrentRow(0);
+    dialog.Add_BtnClick();
+    EXPECT_EQ(used->currentRow(), 0);
     used->setCurrentRow(1);
     dialog.Remove_BtnClick();
     EXPECT_EQ(lines(used), (QStringList {"Title", "User Field 1"}));
