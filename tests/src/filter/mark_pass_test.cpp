@@ -8,12 +8,15 @@
 #include <dbase/errors.h>
 #include <dbase/table.h>
 #include <platform/fakes.h>
+#include <shell/percent.h>
 #include <store/database.h>
 #include <store/template_files.h>
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace filter;
@@ -169,7 +172,26 @@ TEST_F(MarkPass, ARecordHeldByAnotherProcessKeepsItsMarkAndIsCounted)
     ASSERT_TRUE(holder.waitForReadyRead(20000));
     ASSERT_TRUE(holder.readAll().contains("holding"));
 
-    const MarkResult result = applyFilter(*database, filter, nullptr);
+    // The window that started the pass stays disabled while it runs.
+    QWidget window;
+    window.show();
+    bool disabledDuring = false;
+    bool enabledDuring = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (shell::TPercentDlg* progress = shell::TPercentDlg::current()) {
+            EXPECT_EQ(progress->windowTitle(), "Applying Filter - Please Wait...");
+            (window.isEnabled() ? enabledDuring : disabledDuring) = true;
+        }
+    });
+    probe.start(0);
+    const MarkResult result = applyFilter(*database, filter, &window);
+    probe.stop();
+    EXPECT_TRUE(disabledDuring);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(fake.cursor.depth, 0);
+    EXPECT_GE(fake.cursor.maxDepth, 1);
     holder.kill();
     holder.waitForFinished();
     EXPECT_TRUE(result.completed());

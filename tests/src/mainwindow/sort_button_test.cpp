@@ -293,6 +293,9 @@ protected:
         setup.reminders = &reminders;
         setup.filter = &programFilter;
         setup.filterTemplates = &templates;
+        setup.lookupChoices = [](int column) {
+            return column == Category1 ? QStringList {"News", "Music"} : QStringList {};
+        };
         window = std::make_unique<TForm3>(std::move(setup));
         window->setReminderPresenter([](QWidget*, bool on, bool) { return TForm3::ReminderAnswer {on, false}; });
         window->show();
@@ -364,6 +367,34 @@ TEST_F(SortAndFilterWindow, TheFilterDialogAppliedShowsThePassingRecords)
     EXPECT_EQ(titles(), (QStringList {"alpha", "gamma"}));
     // New records are judged as they are saved.
     EXPECT_EQ(form.filterList().count(), 1);
+}
+
+TEST_F(SortAndFilterWindow, ALookupFieldOffersItsChoicesForOneOf)
+{
+    TForm3& form = openWith({{"alpha", "News"}});
+    bool populated = false;
+    QTimer::singleShot(0, [&populated] {
+        auto* dialog = qobject_cast<filter::TFilterDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QListWidget*>("ListBox1")->setCurrentRow(2); // Category 1
+        dialog->Add_BtnClick();
+        QTimer::singleShot(0, [&populated] {
+            auto* field = qobject_cast<filter::TFieldFilterDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(field, nullptr);
+            field->findChild<shell::TRadioGroup*>("RadioGroup1")->setItemIndex(filter::OneOf);
+            auto* populate = field->findChild<QPushButton*>("BitBtn1");
+            populated = populate->isVisible() && populate->text() == "&Populate";
+            field->BitBtn1Click();
+            field->OKBtnClick();
+        });
+        dialog->Edit_BtnClick();
+        dialog->reject();
+    });
+    form.action("Filter1")->trigger();
+    EXPECT_TRUE(populated);
+    EXPECT_EQ(programFilter.at(0).values, (QStringList {"News", "Music"}));
+    // Closed without "A&pply" and with the scope as it was: no marking.
+    EXPECT_EQ(state(), store::FilterState::Off);
 }
 
 TEST_F(SortAndFilterWindow, ARefusedSaveOfThePaneTakesTheButtonBack)
