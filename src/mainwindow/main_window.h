@@ -73,8 +73,6 @@ public:
         // a filter of its own and offers no templates.
         filter::TFilterList* filter = nullptr;
         shell::TFilterTemplateList* filterTemplates = nullptr;
-        // The values a lookup field offers for "One Of" (column -> values).
-        std::function<QStringList(int column)> lookupChoices;
     };
 
     // The maintenance reminder's answer.

@@ -122,7 +122,7 @@ void TForm3::B_FilterClick()
         return;
     const int state = int(database_->sortIndex().filterState());
     filter::TFilterDlg dialog(*filter_, KavrelHeader1->layout().labels(), state, setup_.filterTemplates, this);
-    dialog.setChoicesProvider(setup_.lookupChoices);
+    dialog.setChoicesProvider([this](int column) { return lookupEntries(column - store::FirstDataField); });
     connect(&dialog, &filter::TFilterDlg::dateOrderChanged, this, &TForm3::filterDateOrderChosen);
     dialog.exec();
     if (dialog.applied())

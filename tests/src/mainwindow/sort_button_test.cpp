@@ -20,6 +20,7 @@
 #include <filter/filter_store.h>
 #include <shell/radio_group.h>
 #include <shell/template_list.h>
+#include <store/list_files.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -293,9 +294,6 @@ protected:
         setup.reminders = &reminders;
         setup.filter = &programFilter;
         setup.filterTemplates = &templates;
-        setup.lookupChoices = [](int column) {
-            return column == Category1 ? QStringList {"News", "Music"} : QStringList {};
-        };
         window = std::make_unique<TForm3>(std::move(setup));
         window->setReminderPresenter([](QWidget*, bool on, bool) { return TForm3::ReminderAnswer {on, false}; });
         window->show();
@@ -372,6 +370,11 @@ TEST_F(SortAndFilterWindow, TheFilterDialogAppliedShowsThePassingRecords)
 TEST_F(SortAndFilterWindow, ALookupFieldOffersItsChoicesForOneOf)
 {
     TForm3& form = openWith({{"alpha", "News"}});
+    store::ListFile list(home.path() + "/DATA", "list1.dbf"); // Category 1's
+    list.add("News");
+    list.add("Music");
+    form.ReloadLookupLists();
+    ASSERT_EQ(form.lookupEntries(Category1 - store::FirstDataField).size(), 2);
     bool populated = false;
     QTimer::singleShot(0, [&populated] {
         auto* dialog = qobject_cast<filter::TFilterDlg*>(QApplication::activeModalWidget());
@@ -392,7 +395,7 @@ TEST_F(SortAndFilterWindow, ALookupFieldOffersItsChoicesForOneOf)
     });
     form.action("Filter1")->trigger();
     EXPECT_TRUE(populated);
-    EXPECT_EQ(programFilter.at(0).values, (QStringList {"News", "Music"}));
+    EXPECT_EQ(programFilter.at(0).values, form.lookupEntries(Category1 - store::FirstDataField));
     // Closed without "A&pply" and with the scope as it was: no marking.
     EXPECT_EQ(state(), store::FilterState::Off);
 }
