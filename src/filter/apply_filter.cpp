@@ -43,6 +43,12 @@ constexpr int EventsEveryMs = 40;
 MarkResult applyFilter(store::Database& database, TFilterList& filter, QWidget* window)
 {
     MarkResult result;
+    if (database.listTable().isReadOnly()) {
+        // The marks live in the records: nothing could be written.
+        result.error = QLatin1String(ReadOnlyDatabaseText);
+        platform::messages().error(result.error, window);
+        return result;
+    }
     {
         const platform::HourglassCursor hourglass;
         const DisabledWindow disabled(window);

@@ -16,6 +16,8 @@ class Database;
 namespace filter {
 
 inline constexpr const char* ApplyingFilterCaption = "Applying Filter - Please Wait...";
+inline constexpr const char* ReadOnlyDatabaseText =
+    "This database can only be read: the filter cannot mark its records.";
 
 // Marks the list table's records and tells the user about records in use
 // or the error that ended the pass. The list table is left without its

@@ -2,6 +2,8 @@
 // re-evaluation in Python over dbfread rows, the filtered tag's ranges,
 // records held by another process, and a write error in the middle.
 
+#include "../../support/file_systems.h"
+
 #include "filter/apply_filter.h"
 #include "filter/filter_store.h"
 
@@ -221,6 +223,21 @@ TEST_F(MarkPass, AWriteErrorEndsThePassWithItsMessage)
     EXPECT_FALSE(result.completed());
     EXPECT_EQ(fake.messages.texts().join("|"), QStringLiteral("The disk is full"));
     EXPECT_EQ(database->listTable().state(), dbase::EditState::Browse);
+}
+
+TEST_F(MarkPass, ADatabaseThatCanOnlyBeReadIsNotMarked)
+{
+    generate(20);
+    close();
+    testsupport::ReadOnlyFolder readOnly;
+    if (!readOnly.make(databaseDir))
+        GTEST_SKIP() << "this system cannot make a folder read-only for us";
+    open();
+    ASSERT_TRUE(database->listTable().isReadOnly());
+    filter.setCondition(filter.addField(Title), "a", {}, TextField, Equal, {});
+    const MarkResult result = applyFilter(*database, filter, nullptr);
+    EXPECT_FALSE(result.completed());
+    EXPECT_EQ(fake.messages.texts().join("|"), QLatin1String(ReadOnlyDatabaseText));
 }
 
 } // namespace
