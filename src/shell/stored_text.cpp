@@ -32,4 +32,12 @@ QString decodeStoredText(const QByteArray& bytes)
     return QByteArrayView(bytes).isValidUtf8() ? QString::fromUtf8(bytes) : decodeCp1252(bytes);
 }
 
+std::string utf8FromStored(std::string_view bytes)
+{
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    if (view.isValidUtf8())
+        return std::string(bytes);
+    return decodeCp1252(QByteArray(bytes.data(), qsizetype(bytes.size()))).toStdString();
+}
+
 } // namespace shell

@@ -5,10 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
+#include <string_view>
 
 namespace shell {
 
 // The bytes as UTF-8 when they are valid UTF-8, else as Windows-1252.
 QString decodeStoredText(const QByteArray& bytes);
+// The same as UTF-8 bytes: unchanged when they are UTF-8 already.
+std::string utf8FromStored(std::string_view bytes);
 
 } // namespace shell

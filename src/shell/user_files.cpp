@@ -47,18 +47,6 @@ bool writeDateFormats(const QString& path, const std::vector<DateFormat>& format
     return writeLines(path, lines);
 }
 
-QString datePattern(DateFormat format, QChar separator)
-{
-    const QString s(separator);
-    switch (format) {
-    case DateFormat::MonthDayYear: return QStringLiteral("mm") + s + QStringLiteral("dd") + s + QStringLiteral("yyyy");
-    case DateFormat::DayMonthYear: return QStringLiteral("dd") + s + QStringLiteral("mm") + s + QStringLiteral("yyyy");
-    case DateFormat::YearMonthDay: return QStringLiteral("yyyy") + s + QStringLiteral("mm") + s + QStringLiteral("dd");
-    case DateFormat::YearOnly: return QStringLiteral("yyyy");
-    }
-    return QStringLiteral("yyyy");
-}
-
 bool saveLabelsAndDateFormats(const QString& homeDir, const QStringList& labels,
                               const std::vector<DateFormat>& formats, QWidget* parent)
 {

@@ -2,6 +2,8 @@
 // The small per-user files next to options.dat: field labels, date formats,
 // window placement and maintenance reminder dates.
 
+#include "shell/date_format.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -25,17 +27,10 @@ inline constexpr const char* shutdownFileName = "shut.dat";
 QStringList readFieldLabels(const QString& path, const QStringList& fallback);
 bool writeFieldLabels(const QString& path, const QStringList& labels);
 
-// The four date formats of date.dat.
-enum class DateFormat { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2, YearOnly = 3 };
-
 // date.dat: one code per date field of the record, in field order. Missing
 // lines and unknown codes give MonthDayYear.
 std::vector<DateFormat> readDateFormats(const QString& path, int dateFieldCount);
 bool writeDateFormats(const QString& path, const std::vector<DateFormat>& formats);
-
-// "mm/dd/yyyy", "dd/mm/yyyy", "yyyy/mm/dd" or "yyyy" with the given
-// separator in place of "/".
-QString datePattern(DateFormat format, QChar separator);
 
 // Writes labels.dat and date.dat into the home directory. When either
 // cannot be written it shows "Could not Save Options to a File!" and

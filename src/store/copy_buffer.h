@@ -3,6 +3,7 @@
 // record is copied into it from the page list or from the record pane and
 // pasted onto a list record, into a new one or into the pane.
 
+#include "store/date_text.h"
 #include "store/record_values.h"
 
 #include <shell/user_files.h>
@@ -27,8 +28,6 @@ bool isEmptyRecord(const RecordValues& values);
 // Writes the values into the table's fields from FirstDataField on, each
 // by its kind (the table must be editing).
 void writeRecordValues(dbase::Table& table, const RecordValues& values);
-// A day number as the date format shows it ("" for a blank date).
-QString formatDate(double days, shell::DateFormat format, QChar separator);
 
 class CopyBuffer {
 public:
