@@ -3,7 +3,6 @@
 #include <dbase/errors.h>
 #include <store/record_layout.h>
 
-#include <algorithm>
 #include <typeinfo>
 
 namespace interchange {
@@ -19,20 +18,6 @@ bool endsTheImport(const std::exception& error)
 }
 
 } // namespace
-
-double largestRecordNumber(dbase::Table& table)
-{
-    double largest = 0;
-    if (table.fieldCount() <= store::RecordNumberColumn)
-        return largest;
-    table.scan([&](dbase::Table& record) {
-        largest = std::max(largest, record.asNumber(store::RecordNumberColumn));
-        return true;
-    });
-    return largest;
-}
-
-NumbersAfterLargest::NumbersAfterLargest(dbase::Table& table) : last_(largestRecordNumber(table)) {}
 
 RecordSink::RecordSink(dbase::Table& target, RecordNumbers& numbers, Mark mark)
     : target_(target), numbers_(numbers), afterInsert_(target.afterInsert()), beforePost_(target.beforePost())
@@ -63,6 +48,7 @@ RecordSink::~RecordSink()
 bool RecordSink::add(const std::function<void(dbase::Table&)>& fill)
 {
     if (!batch_) {
+        numbers_.prepare(BatchRecords);
         batch_.emplace(target_);
         inBatch_ = 0;
     }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,24 +19,13 @@ namespace interchange {
 class RecordNumbers {
 public:
     virtual ~RecordNumbers() = default;
+    // Makes count numbers ready; called before each batch, while the
+    // table's index is free (taking numbers may read it).
+    virtual void prepare(std::uint32_t count) { (void)count; }
     virtual double next() = 0;
-    // The import is over: numbers taken but not used may be given back.
+    // The import is over: numbers made ready but not used may be given back.
     virtual void finish() {}
 };
-
-// Numbers on from the largest record number a table holds: for a table
-// without a catalog beside it.
-class NumbersAfterLargest : public RecordNumbers {
-public:
-    explicit NumbersAfterLargest(dbase::Table& table);
-    double next() override { return ++last_; }
-
-private:
-    double last_ = 0;
-};
-
-// The largest value of the record number column (0 for an empty table).
-double largestRecordNumber(dbase::Table& table);
 
 class RecordSink {
 public:

@@ -324,21 +324,7 @@ bool Database::ensureCatalogEntry()
             catalogName_ = location_.fileName;
             return true;
         }
-        if (!findCatalogEntry()) {
-            // Looking again under the catalog's append lock keeps two
-            // programs opening the database at once from both adding it.
-            dbase::Table::Batch appending(catalogTable_);
-            if (!findCatalogEntry()) {
-                catalogTable_.append();
-                catalogTable_.setString(CatalogFileColumn, location_.fileName.toStdString());
-                catalogTable_.setString(CatalogNameColumn, location_.fileName.toStdString());
-                catalogTable_.setNumber(CatalogCounterColumn, 1);
-                catalogTable_.post();
-            }
-            appending.commit();
-            catalogTable_.flush();
-            findCatalogEntry();
-        }
+        store::ensureCatalogEntry(catalogTable_, location_.fileName.toStdString());
         catalogName_ = QString::fromStdString(catalogTable_.asString(CatalogNameColumn));
         return true;
     } catch (const dbase::Error& error) {

@@ -124,6 +124,44 @@ double reserveRecordNumbers(dbase::Table& catalog, const std::string& dataPath, 
     }
 }
 
+void ensureCatalogEntry(dbase::Table& catalog, const std::string& fileName)
+{
+    if (findCatalogEntry(catalog, fileName))
+        return;
+    dbase::Table::Batch appending(catalog);
+    if (!findCatalogEntry(catalog, fileName)) {
+        catalog.append();
+        catalog.setString(CatalogFileColumn, fileName);
+        catalog.setString(CatalogNameColumn, fileName);
+        catalog.setNumber(CatalogCounterColumn, 1);
+        catalog.post();
+    }
+    appending.commit();
+    catalog.flush();
+    if (!findCatalogEntry(catalog, fileName))
+        throw dbase::Error("The catalog " + catalog.path() + " lost the entry of " + fileName);
+}
+
+bool returnRecordNumbers(dbase::Table& catalog, double first, double last)
+{
+    if (first > last)
+        return true;
+    takeEntryLock(catalog);
+    try {
+        if (catalog.asNumber(CatalogCounterColumn) != last) {
+            catalog.cancel();
+            return false;
+        }
+        catalog.setNumber(CatalogCounterColumn, first - 1);
+        catalog.post();
+        catalog.flush();
+        return true;
+    } catch (...) {
+        catalog.cancel();
+        throw;
+    }
+}
+
 std::string catalogBeside(const std::string& dataPath)
 {
     const std::filesystem::path directory = std::filesystem::path(dataPath).parent_path();

@@ -35,6 +35,18 @@ bool findCatalogEntry(dbase::Table& catalog, const std::string& fileName);
 // stays locked).
 double reserveRecordNumbers(dbase::Table& catalog, const std::string& dataPath, std::uint32_t count = 1);
 
+// Puts the catalog on the data file's entry, adding the entry (counter 1,
+// the file name as the database's name) when there is none; the second
+// look under the catalog's append lock keeps two programs from both adding
+// it. Throws dbase::Error.
+void ensureCatalogEntry(dbase::Table& catalog, const std::string& fileName);
+
+// Gives the unused numbers first .. last of a block reserved before back to
+// the catalog's current entry when its counter still stands at last (nobody
+// took numbers since): the counter goes back to first - 1. False when the
+// counter moved on; the numbers then stay unused. Throws dbase::Error.
+bool returnRecordNumbers(dbase::Table& catalog, double first, double last);
+
 // The catalog "master.dbf" in the data file's directory, found ignoring
 // case; "" when there is none.
 std::string catalogBeside(const std::string& dataPath);
