@@ -125,6 +125,8 @@ bool TForm3::OpenDatabaseView()
     QString caption = ProductName + QStringLiteral(" - Database: ") + database_->catalogName();
     if (databaseReadOnly())
         caption += QStringLiteral(" [Read Only Mode]");
+    for (const char* name : {"Export1", "Import1"})
+        action(name)->setEnabled(!setup_.readOnly);
     setWindowTitle(caption);
     return true;
 }

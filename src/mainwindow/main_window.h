@@ -301,6 +301,8 @@ private:
     bool handlePaneTab(const QKeyEvent& key);
 
     // Commands
+    void B_ExportClick();
+    void B_ImportClick();
     void TabSet1Click(int tab);
     void B_ExitClick();
     void Help2Click();

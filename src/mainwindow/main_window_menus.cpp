@@ -322,8 +322,8 @@ void TForm3::buildMenus()
 
     QMenu* advanced = menuBar()->addMenu(QStringLiteral("&Advanced"));
     advanced->setObjectName(QStringLiteral("Advanced1"));
-    addCommand(advanced, QStringLiteral("&Export"), "Export1")->setToolTip(QStringLiteral("Export"));
-    addCommand(advanced, QStringLiteral("&Import"), "Import1")->setToolTip(QStringLiteral("Import"));
+    addCommand(advanced, QStringLiteral("&Export"), "Export1", &TForm3::B_ExportClick)->setToolTip(QStringLiteral("Export"));
+    addCommand(advanced, QStringLiteral("&Import"), "Import1", &TForm3::B_ImportClick)->setToolTip(QStringLiteral("Import"));
     addCommand(advanced, QStringLiteral("&Password"), "Password1")->setToolTip(QStringLiteral("Password"));
     addCommand(advanced, QStringLiteral("&Maintenance"), "Maintenance1")->setToolTip(QStringLiteral("Maintenance"));
     addCommand(advanced, QStringLiteral("&Filter"), "Filter1", &TForm3::B_FilterClick)

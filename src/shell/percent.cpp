@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -123,6 +124,23 @@ TPercentDlg::~TPercentDlg()
 }
 
 TPercentDlg* TPercentDlg::current() { return currentProgress; }
+
+void TPercentDlg::setBarVisible(bool visible) { percent1_->setVisible(visible); }
+
+QLabel* TPercentDlg::label()
+{
+    if (!label_) {
+        label_ = new QLabel(this);
+        label_->setObjectName(QStringLiteral("Label1"));
+        const int lineHeight = label_->fontMetrics().height();
+        label_->setGeometry(10, 30, width() - 20, lineHeight);
+        setFixedSize(width(), std::max(height(), 30 + lineHeight + 10));
+        label_->show();
+    }
+    return label_;
+}
+
+void TPercentDlg::setLabelText(const QString& text) { label()->setText(text); }
 
 void TPercentDlg::setTotal(qint64 total)
 {

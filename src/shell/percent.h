@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QWidget>
 
+class QLabel;
+
 namespace shell {
 
 // A bar filled to a share of its length: left to right when it is at least
@@ -66,9 +68,15 @@ public:
     void step() { setPosition(position_ + 1); }
 
     TPercent* gauge() const { return percent1_; }
+    void setBarVisible(bool visible);
+    // A line of text at (10, 30), made on first use; the window grows to
+    // hold it.
+    QLabel* label();
+    void setLabelText(const QString& text);
 
 private:
     TPercent* percent1_;
+    QLabel* label_ = nullptr;
     qint64 total_ = 0;
     qint64 position_ = 0;
     TPercentDlg* previous_;

@@ -36,6 +36,8 @@ public:
     // Something was copied in this run. The table keeps the last buffer
     // between runs, but only a copy of this run may be pasted.
     bool filled() const { return filled_; }
+    // Records came from outside: nothing may be pasted until the next copy.
+    void forget() { filled_ = false; }
 
     // Copies the list record at the position; warns and returns false at
     // the end of the list.
