@@ -1,6 +1,8 @@
 // nkdb: the command-line tool over Netkessel's dBase engine.
 
 #include "bench.h"
+#include "command_line.h"
+#include "interchange_commands.h"
 #include "record_generator.h"
 
 #include "store/record_layout.h"
@@ -29,61 +31,9 @@ namespace {
 using dbase::OpenMode;
 using dbase::Table;
 
-// Exit codes, so scripts can tell failures apart.
-enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kLocked = 3, kInUse = 4, kMissing = 5, kDamaged = 6, kDiskFull = 7 };
-
-struct UsageFault : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Positional arguments and --options of one command.
-class Args {
-public:
-    Args(int argc, char** argv, int from)
-    {
-        for (int i = from; i < argc; ++i) {
-            std::string a = argv[i];
-            if (a == "--range" && i + 2 < argc) { // two values: LOW HIGH
-                options_.emplace_back(a, argv[i + 1]);
-                options_.emplace_back("--range-high", argv[i + 2]);
-                i += 2;
-            } else if (a.rfind("--", 0) == 0) {
-                const bool flag = a == "--exclusive" || a == "--descending";
-                if (flag || i + 1 >= argc)
-                    options_.emplace_back(a, "");
-                else
-                    options_.emplace_back(a, argv[++i]);
-            } else {
-                positional_.push_back(std::move(a));
-            }
-        }
-    }
-    const std::string& at(std::size_t i) const
-    {
-        if (i >= positional_.size())
-            throw UsageFault("missing argument");
-        return positional_[i];
-    }
-    std::size_t count() const { return positional_.size(); }
-    bool has(const std::string& name) const
-    {
-        for (const auto& [key, value] : options_)
-            if (key == name)
-                return true;
-        return false;
-    }
-    std::string option(const std::string& name, const std::string& fallback = "") const
-    {
-        for (const auto& [key, value] : options_)
-            if (key == name)
-                return value;
-        return fallback;
-    }
-
-private:
-    std::vector<std::string> positional_;
-    std::vector<std::pair<std::string, std::string>> options_;
-};
+using nkdb::Args;
+using nkdb::UsageFault;
+using namespace nkdb::exits;
 
 long long toNumber(const std::string& text, const char* what)
 {
@@ -635,16 +585,11 @@ int cmdRemove(const Args& args)
     return kOk;
 }
 
-struct Command {
-    const char* name;
-    const char* usage;
-    const char* help;
-    std::function<int(const Args&)> run;
-};
+using nkdb::Command;
 
-const std::vector<Command>& commands()
+std::vector<Command> engineCommands()
 {
-    static const std::vector<Command> list = {
+    return {
         {"create-templates", "DIR", "write the empty template tables data.dbf, master.dbf, list.dbf (DIR is made when missing)", cmdCreateTemplates},
         {"create", "TABLE [NAME:TYPE[:LEN[:DEC]] ...]", "create an empty table (default: the record layout)", cmdCreate},
         {"fill", "TABLE N [--seed S]", "append N realistic random records, numbered above the catalog's counter and the table's records", cmdFill},
@@ -676,6 +621,16 @@ const std::vector<Command>& commands()
         {"empty", "TABLE", "remove every record (needs exclusive use)", cmdEmpty},
         {"pack", "TABLE", "drop deleted records and dead memo blocks (needs exclusive use)", cmdPack},
     };
+}
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> list = [] {
+        std::vector<Command> all = engineCommands();
+        for (Command& command : nkdb::interchangeCommands())
+            all.push_back(std::move(command));
+        return all;
+    }();
     return list;
 }
 
