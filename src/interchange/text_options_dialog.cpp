@@ -41,6 +41,12 @@ TExpImpDlg::TExpImpDlg(bool exporting, const QStringList& labels, const std::vec
         item->setData(FieldRole, column);
     }
     SrcList->setCurrentRow(0);
+    // Tall enough to show every field without scrolling.
+    const int listHeight = SrcList->sizeHintForRow(0) * std::max(int(columns.size()), 8) + 2 * SrcList->frameWidth() + 4;
+    for (QListWidget* list : {SrcList, DstList}) {
+        list->setMinimumHeight(listHeight);
+        list->setMinimumWidth(150);
+    }
 
     IncludeBtn = addButton("IncludeBtn", QStringLiteral(">"), "Click to include selected");
     IncAllBtn = addButton("IncAllBtn", QStringLiteral(">>"), "Click to include all");
@@ -147,7 +153,7 @@ TExpImpDlg::TExpImpDlg(bool exporting, const QStringList& labels, const std::vec
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     SrcList->setFocus();
     SetButtons();
-    resize(480, 380);
+    resize(sizeHint());
 }
 
 QPushButton* TExpImpDlg::addButton(const char* name, const QString& caption, const char* hint)

@@ -1,0 +1,280 @@
+// Export and Import from the main window, through the fake file dialogs and
+// message boxes and the real modal forms: the walk over the letters, the
+// book after an import, the dBase file chooser's refusals, read-only.
+
+#include "modal.h"
+
+#include <interchange/progress_window.h>
+#include <mainwindow/book_view.h>
+#include <mainwindow/main_window.h>
+#include <platform/fakes.h>
+#include <shell/percent.h>
+#include <store/sort_index.h>
+#include <store/template_files.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Recno = 0;
+constexpr int Mark = 1;
+constexpr int Title = 2;
+
+class InterchangeWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(store::installTemplateTables(home.path()));
+        ASSERT_TRUE(QDir().mkpath(dataDir()));
+        options = shell::defaultUserOptions(dataDir());
+    }
+
+    QString dataDir() const { return home.path() + "/DATA"; }
+    std::string dataPath() const { return (dataDir() + "/data.dbf").toStdString(); }
+
+    // The database before the window opens it: titles with their marks,
+    // sorted by title.
+    void prepare(const std::vector<std::pair<const char*, const char*>>& records)
+    {
+        dbase::Table::copy((home.path() + "/data.dbf").toStdString(), dataPath());
+        dbase::Table table;
+        table.open(dataPath());
+        double number = 0;
+        for (const auto& [title, mark] : records) {
+            table.append();
+            table.setNumber(Recno, ++number);
+            table.setString(Mark, mark);
+            table.setString(Title, title);
+            table.post();
+        }
+        table.close();
+        store::writeSortFile(store::sortFilePath(dataPath()), {Title, 0, 0, 0});
+    }
+
+    TForm3& openWindow(bool readOnly = false)
+    {
+        TForm3::Setup setup;
+        setup.location = {home.path(), dataDir(), QStringLiteral("data.dbf")};
+        setup.options = &options;
+        setup.reminders = &reminders;
+        setup.readOnly = readOnly;
+        setup.homeDir = dataDir();
+        window = std::make_unique<TForm3>(std::move(setup));
+        return *window;
+    }
+
+    void trigger(const char* action) { window->action(action)->trigger(); }
+
+    static void press(QDialog* dialog, const char* name)
+    {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
+
+    // The kind form answers with the item at index, then the next form.
+    static void chooseKind(int index, const QString& next, std::function<void(QDialog*)> then)
+    {
+        onModal(QStringLiteral("TImportSourceDlg"), [index, next, then](QDialog* form) {
+            form->findChildren<QRadioButton*>()[index]->setChecked(true);
+            onModal(next, then);
+            press(form, "OKBtn");
+        });
+    }
+
+    // Export or Import of a text file with the Title field alone.
+    void runText(const char* action)
+    {
+        chooseKind(0, QStringLiteral("TExpImpDlg"), [](QDialog* form) {
+            press(form, "IncludeBtn");
+            press(form, "OKBtn");
+        });
+        trigger(action);
+    }
+
+    // Export or Import of the dBase file typed as name.
+    void runDbase(const char* action, const QString& name)
+    {
+        chooseKind(1, QStringLiteral("TSelectFileDlg"), [name](QDialog* chooser) {
+            chooser->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(name);
+            press(chooser, "OKBtn");
+        });
+        trigger(action);
+    }
+
+    QStringList lines(const QString& file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList all = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!all.isEmpty() && all.last().isEmpty())
+            all.removeLast();
+        return all;
+    }
+
+    QTemporaryDir home;
+    platform::FakeServices fake;
+    shell::UserOptions options;
+    shell::ReminderDates reminders;
+    std::unique_ptr<TForm3> window;
+};
+
+TEST_F(InterchangeWindow, ATextExportWalksTheLettersInSortOrderWithTheFilter)
+{
+    prepare({{"zeta", "0"}, {"Mu", "2"}, {"beta", "2"}, {"alpha two", "2"}, {"Alpha", "2"}, {"123 numbers", "2"},
+             {"\xC3\x84rger", "2"}, {"Mango", "0"}});
+    TForm3& form = openWindow();
+    ASSERT_TRUE(form.bookView()->LetterTabsActive());
+    store::Database& database = form.database();
+    database.recordTable().close();
+    ASSERT_TRUE(database.sortIndex().setFilterState(store::FilterState::Normal));
+    // What the window does after a change of order (the filter's own
+    // command will come with its module).
+    database.openRecordTable();
+    form.bookView()->forgetShownRecord();
+    form.bookView()->orderChanged();
+    form.bookView()->ShowRecordAt(0);
+    form.bookView()->JumpToLetter('M');
+
+    const QString out = home.path() + "/out.txt";
+    fake.dialogs.queueSaveFile(out);
+    runText("Export1");
+    EXPECT_EQ(lines(out), (QStringList {"123 numbers", "Alpha", "alpha two", "beta", "Mu", "\xC3\x84rger"}));
+    ASSERT_EQ(fake.dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(fake.dialogs.saveRequests[0].caption, QStringLiteral("Enter/Select Export File Name"));
+    EXPECT_EQ(fake.dialogs.saveRequests[0].filters, QStringLiteral("Text files (*.TXT *.txt);;All (*)"));
+    EXPECT_TRUE(fake.dialogs.saveRequests[0].defaultSuffix.isEmpty());
+    // The book is back on its letter, with the filter.
+    EXPECT_EQ(form.bookView()->CurrentLetter(), 'M');
+    EXPECT_EQ(form.bookView()->count(), 1u);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join("|").toStdString();
+    dbase::Table table;
+    table.open(dataPath());
+    EXPECT_EQ(table.recordCount(), 8u);
+}
+
+TEST_F(InterchangeWindow, AfterATextImportTheBookStartsOverWithTheNewRecords)
+{
+    prepare({{"Mu", "2"}, {"Nu", "2"}});
+    TForm3& form = openWindow();
+    form.bookView()->JumpToLetter('N');
+    form.recordMenu(0)->findChild<QAction*>(QStringLiteral("CopyRecord1"))->trigger();
+    ASSERT_TRUE(form.copyBufferFilled());
+
+    const QString in = home.path() + "/in.txt";
+    QFile file(in);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Apple\r\nBanana\r\n\r\nCherry");
+    file.close();
+    fake.dialogs.queueOpenFile(in);
+    runText("Import1");
+
+    ASSERT_EQ(fake.dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(fake.dialogs.openRequests[0].caption, QStringLiteral("Enter/Select Import File Name"));
+    EXPECT_TRUE(fake.messages.shown.empty()) << fake.messages.texts().join("|").toStdString();
+    EXPECT_EQ(form.bookView()->CurrentLetter(), 'A');
+    EXPECT_EQ(form.bookView()->PageStart(), 0u);
+    EXPECT_EQ(form.bookView()->count(), 1u); // Apple
+    EXPECT_FALSE(form.copyBufferFilled());
+    EXPECT_TRUE(form.database().recordTable().isOpen());
+    EXPECT_TRUE(form.isEnabled());
+    dbase::Table table;
+    table.open(dataPath());
+    EXPECT_EQ(table.recordCount(), 5u);
+    table.last();
+    EXPECT_EQ(table.asString(Title), "Cherry");
+    EXPECT_EQ(table.asNumber(Recno), 5); // numbered on from the catalog
+    EXPECT_EQ(table.asString(Mark), "2");
+}
+
+TEST_F(InterchangeWindow, DbaseExportAndImportThroughExpImp)
+{
+    prepare({{"Alpha", "2"}, {"Beta", "2"}});
+    openWindow();
+    const QString folder = QDir::toNativeSeparators(dataDir() + "/EXPIMP/");
+
+    runDbase("Export1", QStringLiteral("sites.txt"));
+    EXPECT_EQ(fake.messages.texts(), QStringList {"Data Exported Successfully to: \r" + folder + "SITES.DBF"});
+    EXPECT_TRUE(QFile::exists(dataDir() + "/EXPIMP/SITES.DBF"));
+
+    // The same name again: No keeps the file and says so.
+    fake.messages.shown.clear();
+    fake.messages.queueAnswer(platform::MessageAnswer::No);
+    runDbase("Export1", QStringLiteral("Sites"));
+    EXPECT_EQ(fake.messages.texts(), (QStringList {"File Already Exists!!! Do you want to Overwrite it?",
+                                                   "Could Not Create A File For Export!!!"}));
+
+    // Names that are no file in EXPIMP.
+    for (const char* name : {"*.*", "", "../x", ".hidden", "a?b"}) {
+        fake.messages.shown.clear();
+        runDbase("Export1", QString::fromUtf8(name));
+        EXPECT_EQ(fake.messages.texts(), QStringList {"Could Not Create A File For Export!!!"}) << name;
+        fake.messages.shown.clear();
+        runDbase("Import1", QString::fromUtf8(name));
+        EXPECT_EQ(fake.messages.texts(), QStringList {"File Could Not Be Open!!!"}) << name;
+    }
+
+    fake.messages.shown.clear();
+    runDbase("Import1", QStringLiteral("nothing"));
+    EXPECT_EQ(fake.messages.texts(), QStringList {"File Could Not Be Open!!!"});
+
+    fake.messages.shown.clear();
+    runDbase("Import1", QStringLiteral("sites"));
+    EXPECT_EQ(fake.messages.texts(), QStringList {"Data Imported Successfully!!!"});
+    EXPECT_EQ(window->database().listTable().recordCount(), 2u); // letter A: Alpha twice
+    dbase::Table table;
+    table.open(dataPath());
+    EXPECT_EQ(table.recordCount(), 4u);
+}
+
+TEST_F(InterchangeWindow, AReadOnlyDatabaseOffersNeither)
+{
+    prepare({{"Alpha", "2"}});
+    TForm3& form = openWindow(true);
+    EXPECT_FALSE(form.action("Export1")->isEnabled());
+    EXPECT_FALSE(form.action("Import1")->isEnabled());
+    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("B_Export"))->isEnabled());
+    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("B_Import"))->isEnabled());
+}
+
+TEST(InterchangeProgress, CaptionsAndTheRecordCounter)
+{
+    platform::FakeServices fake;
+    {
+        interchange::ProgressWindow progress(interchange::ProgressWindow::Kind::Export);
+        shell::TPercentDlg* window = progress.window();
+        EXPECT_EQ(shell::TPercentDlg::current(), window);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Exporting. Please Wait..."));
+        progress.started(200);
+        progress.rangeEntered("B");
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Exporting. Please Wait... (B)"));
+        progress.advanced(100);
+        EXPECT_EQ(window->gauge()->percentShaded(), 50);
+        EXPECT_TRUE(window->gauge()->isVisibleTo(window));
+    }
+    EXPECT_EQ(shell::TPercentDlg::current(), nullptr);
+    interchange::ProgressWindow progress(interchange::ProgressWindow::Kind::Import);
+    shell::TPercentDlg* window = progress.window();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Importing. Please Wait..."));
+    EXPECT_FALSE(window->gauge()->isVisibleTo(window));
+    EXPECT_EQ(window->label()->pos(), QPoint(10, 30));
+    EXPECT_EQ(window->label()->text(), QStringLiteral("Record #: "));
+    QTest::qWait(interchange::ProgressWindow::RefreshMilliseconds + 10);
+    progress.advanced(42);
+    EXPECT_EQ(window->label()->text(), QStringLiteral("Record #: 42"));
+    progress.advanced(43); // too soon to repaint
+    EXPECT_EQ(window->label()->text(), QStringLiteral("Record #: 42"));
+}
+
+} // namespace
