@@ -8,7 +8,7 @@
 #include <dbase/errors.h>
 #include <dbase/table.h>
 #include <store/record_layout.h>
-#include <store/template_files.h>
+#include <store/record_table.h>
 
 #include <optional>
 

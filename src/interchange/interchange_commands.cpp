@@ -14,7 +14,7 @@
 #include <dbase/errors.h>
 #include <platform/services.h>
 #include <store/database.h>
-#include <store/template_files.h>
+#include <store/table_names.h>
 
 #include <QDate>
 #include <QDir>

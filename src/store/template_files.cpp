@@ -1,6 +1,7 @@
 #include "store/template_files.h"
 
 #include "store/list_files.h"
+#include "store/record_table.h"
 
 #include <dbase/errors.h>
 #include <dbase/table.h>
@@ -18,13 +19,7 @@ std::string inDirectory(const QString& dir, const char* name) { return (dir + u'
 void createDataTemplate(const QString& programDir)
 {
     const std::string path = inDirectory(programDir, DataTemplateName);
-    dbase::Table::create(path, dbase::recordTableSchema());
-    {
-        dbase::Table table;
-        table.open(path, dbase::OpenMode::Exclusive);
-        table.addIndex(EntryOrderTag, EntryOrderTagExpression);
-        table.addIndex(TitleTag, TitleTagExpression);
-    }
+    createRecordTable(path);
     const std::filesystem::path built = dbase::Table::indexPathFor(path);
     const std::filesystem::path wanted = inDirectory(programDir, DataIndexTemplateName);
     if (built != wanted)

@@ -5,13 +5,8 @@
 #include "store/table_names.h"
 
 #include <QString>
-#include <string>
 
 namespace store {
-
-// Creates an empty table in the record layout at path with the record
-// template's two tags (its index named as the engine names it).
-void createRecordTable(const std::string& path);
 
 // Writes "data.dbf" with "DATA.MDX", "master.dbf" with its index and
 // "list.dbf" with its tag "IDX" into the program directory where they are

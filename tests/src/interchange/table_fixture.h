@@ -4,7 +4,7 @@
 
 #include <dbase/table.h>
 #include <store/record_layout.h>
-#include <store/template_files.h>
+#include <store/record_table.h>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
