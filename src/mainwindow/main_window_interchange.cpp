@@ -20,7 +20,7 @@ interchange::InterchangeContext contextOf(store::Database& database, const QStri
     context.database = &database;
     context.fieldLabels = labels;
     context.dateFormats = dateFormats;
-    context.dateSeparator = mainwindow::systemDateSeparator();
+    context.dateSeparator = QChar(mainwindow::DateSeparator);
     context.homeDir = setup.homeDir;
     context.programDir = setup.location.programDir;
     context.parent = parent;
