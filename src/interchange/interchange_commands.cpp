@@ -14,15 +14,24 @@
 #include <dbase/errors.h>
 #include <platform/services.h>
 #include <store/database.h>
+#include <store/disk_full.h>
 #include <store/table_names.h>
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 namespace interchange {
 namespace {
 
-QString reason(const std::exception& error) { return QString::fromStdString(error.what()); }
+// The command's text with why: a full disk named with its folder, any
+// other engine error in its own words.
+QString failureText(const char* text, const dbase::Error& error, const QString& folder)
+{
+    if (store::isDiskFull(error))
+        return store::withDiskFullLine(QLatin1String(text), folder);
+    return withReason(text, QString::fromStdString(error.what()));
+}
 
 platform::FileRequest textFileRequest(const char* title, const QString& homeDir)
 {
@@ -92,6 +101,12 @@ void InterchangeCommands::runImport()
         handler->second(context_);
 }
 
+void InterchangeCommands::reportError(const QString& text)
+{
+    failed_ = true;
+    platform::messages().error(text, context_.parent);
+}
+
 std::vector<int> InterchangeCommands::choosableColumns() const
 {
     const dbase::Table& list = context_.database->listTable();
@@ -125,10 +140,10 @@ void InterchangeCommands::exportText()
     } catch (const InterchangeError& error) {
         failure = error.message();
     } catch (const dbase::Error& error) {
-        failure = withReason(CouldNotCreateExportText, reason(error));
+        failure = failureText(CouldNotCreateExportText, error, QFileInfo(*path).absolutePath());
     }
     if (!failure.isEmpty())
-        platform::messages().error(failure, context_.parent);
+        reportError(failure);
 }
 
 void InterchangeCommands::importText()
@@ -161,12 +176,12 @@ void InterchangeCommands::importText()
     } catch (const InterchangeError& error) {
         failure = error.message();
     } catch (const dbase::Error& error) {
-        failure = withReason(StoreFailedText, reason(error));
+        failure = failureText(StoreFailedText, error, database.location().databaseDir);
     }
     if (!failure.isEmpty())
-        platform::messages().error(failure, context_.parent);
+        reportError(failure);
     if (!stopped.isEmpty())
-        platform::messages().error(stopped, context_.parent);
+        reportError(stopped);
     if (refused > 0)
         platform::messages().warning(refusedRecordsText(refused), context_.parent);
 }
@@ -180,7 +195,7 @@ void InterchangeCommands::exportDbase()
     const QString cannotCreate = QLatin1String(CouldNotCreateExportText);
     const std::optional<QString> base = dbaseBaseName(*typed);
     if (!base) {
-        platform::messages().error(cannotCreate, context_.parent);
+        reportError(cannotCreate);
         return;
     }
     const QString folder = expImpFolder(context_.homeDir);
@@ -190,13 +205,13 @@ void InterchangeCommands::exportDbase()
         question.text = QLatin1String(OverwriteQuestionText);
         question.buttons = platform::MessageButtons::YesNo;
         if (platform::messages().show(question, context_.parent) != platform::MessageAnswer::Yes) {
-            platform::messages().error(cannotCreate, context_.parent);
+            reportError(cannotCreate);
             return;
         }
         try {
             dbase::Table::remove(existing.toStdString());
         } catch (const dbase::Error& error) {
-            platform::messages().error(withReason(CouldNotCreateExportText, reason(error)), context_.parent);
+            reportError(failureText(CouldNotCreateExportText, error, folder));
             return;
         }
     }
@@ -213,14 +228,14 @@ void InterchangeCommands::exportDbase()
     } catch (const InterchangeError& error) {
         failure = error.message();
     } catch (const dbase::Error& error) {
-        failure = withReason(CouldNotCreateExportText, reason(error));
+        failure = failureText(CouldNotCreateExportText, error, folder);
         try {
             dbase::Table::remove(target); // no half-written file stays behind
         } catch (const dbase::Error&) {
         }
     }
     if (!failure.isEmpty()) {
-        platform::messages().error(failure, context_.parent);
+        reportError(failure);
         return;
     }
     platform::messages().information(QLatin1String(ExportedToText) + QDir::toNativeSeparators(QDir(folder).filePath(fileName)),
@@ -237,7 +252,7 @@ void InterchangeCommands::importDbase()
     const std::optional<QString> base = dbaseBaseName(*typed);
     const QString file = base ? findDbaseFile(expImpFolder(context_.homeDir), *base) : QString();
     if (file.isEmpty()) {
-        platform::messages().error(cannotOpen, context_.parent);
+        reportError(cannotOpen);
         return;
     }
     store::Database& database = *context_.database;
@@ -253,10 +268,10 @@ void InterchangeCommands::importDbase()
     } catch (const InterchangeError& error) {
         failure = error.message();
     } catch (const dbase::Error& error) {
-        failure = withReason(StoreFailedText, reason(error));
+        failure = failureText(StoreFailedText, error, database.location().databaseDir);
     }
     if (!failure.isEmpty()) {
-        platform::messages().error(failure, context_.parent);
+        reportError(failure);
         return;
     }
     QString done = QLatin1String(ImportedText);

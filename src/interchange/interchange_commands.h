@@ -63,6 +63,9 @@ public:
     void runExport();
     void runImport();
 
+    // An error was reported: the command ended early or failed.
+    bool failed() const { return failed_; }
+
     void exportText();
     void importText();
     void exportDbase();
@@ -70,10 +73,12 @@ public:
 
 private:
     std::vector<int> choosableColumns() const;
+    void reportError(const QString& text);
 
     InterchangeContext context_;
     std::map<InterchangeKind, Handler> exports_;
     std::map<InterchangeKind, Handler> imports_;
+    bool failed_ = false;
 };
 
 } // namespace interchange

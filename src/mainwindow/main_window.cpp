@@ -126,7 +126,7 @@ bool TForm3::OpenDatabaseView()
     if (databaseReadOnly())
         caption += QStringLiteral(" [Read Only Mode]");
     for (const char* name : {"Export1", "Import1"})
-        action(name)->setEnabled(!setup_.readOnly);
+        action(name)->setEnabled(!databaseReadOnly());
     setWindowTitle(caption);
     return true;
 }

@@ -8,7 +8,9 @@
 #include "mainwindow/column_header.h"
 #include "mainwindow/page_rules.h"
 
+#include <dbase/errors.h>
 #include <interchange/interchange_commands.h>
+#include <platform/services.h>
 
 namespace {
 
@@ -31,7 +33,7 @@ interchange::InterchangeContext contextOf(store::Database& database, const QStri
 
 void TForm3::B_ExportClick()
 {
-    if (!bookView_ || setup_.readOnly || !LeaveRecord())
+    if (!bookView_ || databaseReadOnly() || !LeaveRecord())
         return;
     setEnabled(false);
     interchange::InterchangeCommands(
@@ -46,19 +48,28 @@ void TForm3::B_ExportClick()
 
 void TForm3::B_ImportClick()
 {
-    if (!bookView_ || setup_.readOnly || !LeaveRecord())
+    if (!bookView_ || databaseReadOnly() || !LeaveRecord())
         return;
     database_->recordTable().close();
     bookView_->setPageDisplayEnabled(false);
     setEnabled(false);
-    interchange::InterchangeCommands(
-        contextOf(*database_, KavrelHeader1->layout().labels(), dateFormats_, setup_, this))
-        .runImport();
+    interchange::InterchangeCommands commands(
+        contextOf(*database_, KavrelHeader1->layout().labels(), dateFormats_, setup_, this));
+    commands.runImport();
     copyBuffer_->forget();
     setEnabled(true);
     activateWindow();
     // New records: the letters are counted again and the book starts over
     // at its first record under "A".
-    database_->sortIndex().recountLetters();
-    ReopenRecordTable();
+    try {
+        database_->sortIndex().recountLetters();
+        ReopenRecordTable();
+    } catch (const dbase::Error& error) {
+        // An import that failed half-way (a full disk) leaves the index to be
+        // rebuilt, which cannot happen yet; the user has been told why.
+        if (!commands.failed())
+            platform::messages().error(QStringLiteral("Could not Open the database!\r")
+                                           + QString::fromStdString(error.what()),
+                                       this);
+    }
 }

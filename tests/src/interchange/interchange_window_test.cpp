@@ -4,6 +4,8 @@
 
 #include "modal.h"
 
+#include "../../support/file_systems.h"
+
 #include <interchange/progress_window.h>
 #include <mainwindow/book_view.h>
 #include <mainwindow/main_window.h>
@@ -236,6 +238,52 @@ TEST_F(InterchangeWindow, DbaseExportAndImportThroughExpImp)
     dbase::Table table;
     table.open(dataPath());
     EXPECT_EQ(table.recordCount(), 4u);
+}
+
+TEST_F(InterchangeWindow, AFullDiskStopsTheImportWithOneMessage)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.mount(dataDir(), 1024))
+        GTEST_SKIP() << "this system does not let us mount a small disk";
+    prepare({{"Alpha", "2"}});
+    TForm3& form = openWindow();
+    const QString in = home.path() + "/in.txt";
+    QFile file(in);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 4000; ++i)
+        file.write("Title " + QByteArray::number(i) + "\r\n");
+    file.close();
+    disk.fill();
+    fake.dialogs.queueOpenFile(in);
+    runText("Import1");
+    ASSERT_EQ(fake.messages.shown.size(), 1u) << fake.messages.texts().join("|").toStdString();
+    EXPECT_EQ(fake.messages.shown[0].text.split('\r').mid(0, 2),
+              QStringList({"Records Could Not Be Stored!!!", "The disk is full: no space is left in " + dataDir() + "."}));
+    EXPECT_EQ(shell::TPercentDlg::current(), nullptr);
+    EXPECT_EQ(fake.cursor.depth, 0);
+    EXPECT_GT(fake.cursor.maxDepth, 0);
+    EXPECT_TRUE(form.isEnabled());
+}
+
+TEST_F(InterchangeWindow, ATableHeldExclusivelyElsewhereIsNamed)
+{
+    prepare({{"Alpha", "2"}});
+    openWindow();
+    runDbase("Export1", QStringLiteral("held"));
+    dbase::Table holder;
+    holder.open((dataDir() + "/EXPIMP/HELD.DBF").toStdString(), dbase::OpenMode::Exclusive);
+    fake.messages.shown.clear();
+    runDbase("Import1", QStringLiteral("held"));
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_TRUE(fake.messages.shown[0].text.startsWith(QStringLiteral("File Could Not Be Open!!!\r")))
+        << fake.messages.shown[0].text.toStdString();
+    // Nor may the export replace it under its holder.
+    fake.messages.shown.clear();
+    fake.messages.queueAnswer(platform::MessageAnswer::Yes);
+    runDbase("Export1", QStringLiteral("held"));
+    ASSERT_EQ(fake.messages.shown.size(), 2u);
+    EXPECT_TRUE(fake.messages.shown[1].text.startsWith(QStringLiteral("Could Not Create A File For Export!!!\r")));
+    EXPECT_EQ(fake.cursor.depth, 0);
 }
 
 TEST_F(InterchangeWindow, AReadOnlyDatabaseOffersNeither)
