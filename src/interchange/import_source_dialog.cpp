@@ -1,7 +1,8 @@
 #include "interchange/import_source_dialog.h"
 
+#include <shell/radio_group.h>
+
 #include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -13,16 +14,13 @@ TImportSourceDlg::TImportSourceDlg(Direction direction, QWidget* parent) : QDial
     const bool import = direction == Direction::Import;
     setObjectName(QStringLiteral("TImportSourceDlg"));
     setWindowTitle(import ? QStringLiteral("Import Source") : QStringLiteral("Export Target"));
-    RadioGroup1 = new QGroupBox(import ? QStringLiteral("Import From:") : QStringLiteral("Export To:"), this);
+    RadioGroup1 = new shell::TRadioGroup(import ? QStringLiteral("Import From:") : QStringLiteral("Export To:"),
+                                         {QStringLiteral("Text File"), QStringLiteral("DBF File"),
+                                          QStringLiteral("Netscape Bookmark"),
+                                          QStringLiteral("Microsoft Internet Explorer Favorites")},
+                                         this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    auto* groupLayout = new QVBoxLayout(RadioGroup1);
-    const char* captions[] = {"Text File", "DBF File", "Netscape Bookmark", "Microsoft Internet Explorer Favorites"};
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        items_[i] = new QRadioButton(QLatin1String(captions[i]), RadioGroup1);
-        items_[i]->setObjectName(QStringLiteral("RadioItem%1").arg(i));
-        groupLayout->addWidget(items_[i]);
-    }
-    items_[0]->setChecked(true);
+    RadioGroup1->setItemIndex(0);
     // The bookmark file and the Favorites wait for their own commands.
     setKindEnabled(InterchangeKind::Bookmark, false);
     setKindEnabled(InterchangeKind::Favorites, false);
@@ -44,24 +42,20 @@ TImportSourceDlg::TImportSourceDlg(Direction direction, QWidget* parent) : QDial
 
 void TImportSourceDlg::setKindEnabled(InterchangeKind kind, bool enabled)
 {
-    QRadioButton* item = items_[std::size_t(kind)];
+    QRadioButton* item = RadioGroup1->button(int(kind));
     item->setEnabled(enabled);
     if (!enabled && item->isChecked())
-        items_[0]->setChecked(true);
+        RadioGroup1->setItemIndex(0);
 }
 
 InterchangeKind TImportSourceDlg::kind() const
 {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->isChecked())
-            return InterchangeKind(i);
-    }
-    return InterchangeKind::Text;
+    return RadioGroup1->itemIndex() < 0 ? InterchangeKind::Text : InterchangeKind(RadioGroup1->itemIndex());
 }
 
 std::optional<InterchangeKind> TImportSourceDlg::ask()
 {
-    items_[std::size_t(kind())]->setFocus();
+    RadioGroup1->button(int(kind()))->setFocus();
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     return kind();

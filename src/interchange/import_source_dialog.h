@@ -4,11 +4,11 @@
 // not wired stay disabled.
 
 #include <QDialog>
-#include <array>
 #include <optional>
 
-class QGroupBox;
-class QRadioButton;
+namespace shell {
+class TRadioGroup;
+}
 
 namespace interchange {
 
@@ -29,8 +29,7 @@ public:
     std::optional<InterchangeKind> ask();
 
 private:
-    QGroupBox* RadioGroup1;
-    std::array<QRadioButton*, 4> items_ {};
+    shell::TRadioGroup* RadioGroup1;
 };
 
 } // namespace interchange
