@@ -2,10 +2,12 @@
 
 #include "store/disk_full.h"
 #include "store/record_numbers.h"
+#include "store/salvage.h"
 #include "store/table_access.h"
 #include "store/template_files.h"
 
 #include <dbase/errors.h>
+#include <platform/log.h>
 #include <platform/services.h>
 
 #include <QFileInfo>
@@ -210,12 +212,9 @@ bool Database::openListTable()
             platform::messages().error(QLatin1String(DatabaseInUseText), messageParent_);
             return false;
         }
-        if (onlyTheIndexWasDamaged())
-            return ensureOpen(listTable_, dir, name, location_.programDir, messageParent_) == OpenOutcome::Opened;
-        platform::messages().warning(QLatin1String(DatabaseOpenFailedText)
-                                         + QStringLiteral("\rThe damaged files were moved to: ") + movedDamagedFile_,
-                                     messageParent_);
-        return createFromTemplate();
+        if (!onlyTheIndexWasDamaged() && !salvageDamagedFile())
+            return false;
+        return ensureOpen(listTable_, dir, name, location_.programDir, messageParent_) == OpenOutcome::Opened;
     case OpenOutcome::InUse:
     case OpenOutcome::Failed:
         break;
@@ -265,6 +264,40 @@ bool Database::moveDamagedFilesAside()
         }
     }
     return false;
+}
+
+// What can be read of the files moved aside goes into a new table under
+// the data file's name. A file whose header cannot be read holds nothing
+// that can be told apart: a new database replaces it. When the salvage
+// cannot be written (a full disk), the damaged files go back under their
+// name for the next try.
+bool Database::salvageDamagedFile()
+{
+    const std::string moved = movedDamagedFile_.toStdString();
+    try {
+        const dbase::SalvageReport report = salvageInto(moved, dataPath(), location_.programDir);
+        for (const dbase::LostMemo& lost : report.lostMemos)
+            platform::logLine(QStringLiteral("Salvaging %1: field %2 of record %3 could not be read and was left empty")
+                                  .arg(movedDamagedFile_, QString::fromStdString(lost.field))
+                                  .arg(lost.record));
+        platform::messages().warning(salvageMessage(report, dataPath(), movedDamagedFile_), messageParent_);
+        return true;
+    } catch (const dbase::DamagedFile&) {
+        platform::messages().warning(QLatin1String(DatabaseOpenFailedText)
+                                         + QStringLiteral("\rThe damaged files were moved to: ") + movedDamagedFile_,
+                                     messageParent_);
+        return createFromTemplate();
+    } catch (const dbase::Error& error) {
+        noteFailure(error, location_.databaseDir);
+        try {
+            dbase::Table::rename(moved, dataPath());
+            movedDamagedFile_.clear();
+        } catch (const dbase::Error&) {
+            // They stay where the message says.
+        }
+        showError(NewDatabaseOpenFailedText);
+        return false;
+    }
 }
 
 // With the files moved aside nobody else can reach them. When the table

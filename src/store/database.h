@@ -105,6 +105,7 @@ private:
     bool createFromTemplate();
     bool moveDamagedFilesAside();
     bool onlyTheIndexWasDamaged();
+    bool salvageDamagedFile();
     bool ensureCatalogEntry();
     bool findCatalogEntry();
     void raiseRecordCounter();

@@ -106,6 +106,14 @@ void Table::Impl::openFiles(const std::string& tablePath, OpenMode openMode)
     if (file.size() < needed)
         throw DamagedFile("The table " + tablePath + " is damaged: the header claims "
                           + std::to_string(parsed.recordCount) + " records but the file holds fewer");
+    // Zeros where the last record belongs (the count reached the disk, the
+    // records did not) are damage, not a blank record.
+    if (parsed.recordCount > 0) {
+        char flag = 0;
+        file.readAt(parsed.recordOffset(parsed.recordCount), &flag, 1);
+        if (flag != ' ' && flag != detail::kDeletedFlag)
+            throw DamagedFile("The table " + tablePath + " is damaged: its last record is not marked as one");
+    }
 
     std::unique_ptr<MemoFile> memoFile;
     if (parsed.hasMemo()) {

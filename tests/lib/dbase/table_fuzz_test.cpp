@@ -1,9 +1,11 @@
 // Damaged tables and memo files: every failure is one of the engine's
-// exceptions, never a crash, a hang or a huge allocation.
+// exceptions, never a crash, a hang or a huge allocation; salvaging them
+// too.
 
 #include "temp_dir.h"
 
 #include <dbase/errors.h>
+#include <dbase/salvage.h>
 #include <dbase/table.h>
 
 #include <gtest/gtest.h>
@@ -19,8 +21,7 @@ protected:
     void SetUp() override
     {
         const std::string path = dir.file("good.dbf");
-        Table::create(path, {numericField("RECNO", 10, 0), characterField("TITLE", 30), dateField("RDATE"),
-                             memoField("DESCR"), binaryField("LOGO")});
+        Table::create(path, schema);
         Table table;
         table.open(path);
         for (int i = 1; i <= 12; ++i) {
@@ -61,9 +62,31 @@ protected:
         } catch (const dbase::Error&) {
             // Expected for damaged files.
         }
+        salvage(tableBytes);
     }
 
+    // Salvaging reads whatever is left: at most a record per record length
+    // of the file, and only engine errors escape (a header it cannot read).
+    void salvage(const std::string& tableBytes)
+    {
+        if (!target.isOpen()) {
+            Table::create(dir.file("s.dbf"), schema);
+            target.open(dir.file("s.dbf"), OpenMode::Exclusive);
+        }
+        const std::uint64_t before = target.recordCount();
+        try {
+            const SalvageReport report = salvageRecords(dir.file("t.dbf"), target);
+            EXPECT_LE(report.recovered, tableBytes.size() / 10);
+            EXPECT_EQ(target.recordCount() - before, report.recovered);
+        } catch (const dbase::Error&) {
+            // A header that cannot be read.
+        }
+    }
+
+    const Schema schema {numericField("RECNO", 10, 0), characterField("TITLE", 30), dateField("RDATE"),
+                         memoField("DESCR"), binaryField("LOGO")};
     TempDir dir;
+    Table target; // receives every salvage
     std::string goodTable;
     std::string goodMemo;
 };

@@ -3,6 +3,8 @@
 // AddressSanitizer. No read may crash; a table the engine refuses is read
 // as far as its complete records go and is never written.
 
+#include "test_files.h"
+
 #include "store/list_files.h"
 #include "store/template_files.h"
 
@@ -16,19 +18,6 @@
 #include <random>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 class DamagedLists : public ::testing::Test {
 protected:

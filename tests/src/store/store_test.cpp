@@ -1,4 +1,5 @@
 #include "database_fixture.h"
+#include "test_files.h"
 #include "../../support/file_systems.h"
 #include "store/database.h"
 #include "store/disk_full.h"
@@ -26,12 +27,6 @@ namespace {
 using store::Database;
 using store::OpenOutcome;
 using store::RecordAccess;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void truncateFile(const QString& path, qint64 size)
 {
@@ -623,11 +618,8 @@ TEST_F(StoreTest, TwoProcessesAppendingAtOnceGetDistinctNumbers)
         "m = [r['COUNTER'] for r in dbfread.DBF(sys.argv[1] + '/master.dbf', encoding='utf-8')\n"
         "     if r['FILENAME'].strip() == 'data.dbf']\n"
         "print(len(d), len(set(d)), int(max(d)), len(m), int(m[0]))\n");
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", script, databaseDir});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    const QStringList figures = QString::fromUtf8(python.readAllStandardOutput()).split(' ');
-    ASSERT_EQ(figures.size(), 5) << python.readAllStandardError().toStdString();
+    const QStringList figures = pythonOutput(script, {databaseDir}).split(' ');
+    ASSERT_EQ(figures.size(), 5);
     EXPECT_EQ(figures[0].toInt(), 2 * perProcess);
     EXPECT_EQ(figures[1].toInt(), 2 * perProcess) << "record numbers repeat";
     EXPECT_EQ(figures[3].toInt(), 1) << "one catalog entry";
