@@ -1,25 +1,24 @@
 #pragma once
-// Logging in at start. Until user accounts exist every start is a
-// single-user system without a password: the Supervisor logs in and the
-// public data directory is the home directory.
+// Logging in at start: skipped without system settings or when they ask
+// for no login, else the login dialog checked against the Supervisor and
+// the user accounts. A refused login is logged with the user ID and the
+// reason, never the password.
 
+#include <shell/accounts.h>
 #include <shell/paths.h>
 #include <shell/system_options.h>
-#include <shell/user_options.h>
-
-#include <QString>
 
 namespace app {
 
 struct LoginOutcome {
     enum class Status { Accepted, Deactivated, Refused };
     Status status = Status::Accepted;
-    QString homeDir;
-    shell::LoginAccess access;
+    shell::LoginValues values;
 };
 
 // Asks for a login only when the program directory holds the system
-// settings (found) and they demand one.
+// settings (found) and they demand one. An accepted user's home directory
+// and its BACKUP are created where missing.
 LoginOutcome logIn(const shell::SystemOptions& options, bool found, const shell::Directories& directories);
 
 } // namespace app

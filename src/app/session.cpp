@@ -75,12 +75,14 @@ bool Session::start()
     store::installTemplateTables(programDir_);
 
     const shell::LoadedSystemOptions loaded = shell::loadSystemOptions(programDir_);
-    systemOptions_ = loaded.options;
-    directories_.emplace(programDir_, systemOptions_.dataRoot.isEmpty() ? programDir_ : systemOptions_.dataRoot);
+    accounts_.system = loaded.options;
+    systemOptionsAsRead_ = loaded.options;
+    systemOptionsFound_ = loaded.found;
+    directories_.emplace(programDir_, accounts_.system.dataRoot.isEmpty() ? programDir_ : accounts_.system.dataRoot);
     directories_->setCurrentDatabaseDir(directories_->publicDataDir());
     checkDataDirectories();
 
-    const LoginOutcome login = logIn(systemOptions_, loaded.found, *directories_);
+    const LoginOutcome login = logIn(accounts_.system, loaded.found, *directories_);
     if (login.status != LoginOutcome::Status::Accepted) {
         platform::messages().error(login.status == LoginOutcome::Status::Deactivated
                                        ? QStringLiteral("Your acount has been disactivated! Please, contact the "
@@ -88,7 +90,10 @@ bool Session::start()
                                        : QStringLiteral("Incorrect Login!"));
         return false;
     }
-    directories_->setHomeDir(login.homeDir);
+    accounts_.programDir = directories_->programDir();
+    accounts_.dataRoot = directories_->dataRoot();
+    accounts_.login = login.values;
+    directories_->setHomeDir(login.values.homeDir);
     readUserSettings();
 
     tray_ = trayAvailable_ ? std::make_unique<TTrayForm>(userOptions_.startsHidden(), *trayAvailable_)
@@ -96,8 +101,8 @@ bool Session::start()
     mainDlg_ = std::make_unique<TMainDlg>(homeFile(*directories_, shell::shutdownFileName));
     reminders_ = shell::readReminderDates(homeFile(*directories_, shell::reminderFileName));
 
-    const shell::StartDatabase startDb = shell::startDatabase(userOptions_, login.access, directories_->dataRoot(),
-                                                              directories_->publicDataDir(), directories_->homeDir());
+    const shell::StartDatabase startDb =
+        shell::startDatabase(userOptions_, accounts_.login, directories_->dataRoot(), directories_->publicDataDir());
     directories_->setCurrentDatabaseDir(startDb.directory.isEmpty() ? directories_->publicDataDir() : startDb.directory);
     TForm3::Setup setup;
     setup.location = {programDir_, directories_->currentDatabaseDir(), startDb.fileName};
@@ -109,6 +114,7 @@ bool Session::start()
     setup.headerTemplates = &headerTemplates_;
     setup.filter = &filter_;
     setup.filterTemplates = &filterTemplates_;
+    setup.accounts = &accounts_;
     mainWindow_ = std::make_unique<TForm3>(std::move(setup), mainDlg_.get());
     started_ = true;
     if (!mainWindow_->databaseOpen()) {
@@ -175,7 +181,8 @@ void Session::writeMainWindowSettings()
     filter::saveFilter(filter_, dirs.homeDir(), mainWindow_.get());
     if (tray_ && tray_->startHidden() != userOptions_.startsHidden())
         userOptions_.startHidden = tray_->startHidden() ? 6 : 0;
-    shell::saveSystemOptions(programDir_, systemOptions_);
+    if (!systemOptionsFound_ || accounts_.system != systemOptionsAsRead_)
+        shell::saveSystemOptions(programDir_, accounts_.system);
     shell::UserOptions stored = userOptions_;
     stored.lastDatabaseDir = shell::storedPath(userOptions_.lastDatabaseDir, dirs.dataRoot());
     shell::saveUserOptions(homeFile(dirs, shell::optionsFileName), stored);

@@ -2,6 +2,7 @@
 // One run of the program: the start-up in its fixed order, Exit, and the
 // writes on the way out.
 
+#include <shell/accounts.h>
 #include <shell/file_log.h>
 #include <filter/filter_model.h>
 #include <shell/paths.h>
@@ -58,6 +59,7 @@ public:
     TForm3* mainWindow() const { return mainWindow_.get(); }
     TTrayForm* tray() const { return tray_.get(); }
     const shell::Directories& directories() const { return *directories_; }
+    const shell::Accounts& accounts() const { return accounts_; }
 
 private:
     void checkDataDirectories();
@@ -70,7 +72,13 @@ private:
     ShowTips showTips_;
     std::optional<bool> trayAvailable_;
     std::optional<shell::Directories> directories_;
-    shell::SystemOptions systemOptions_;
+    // The system settings live in the login's accounts (the Supervisor's
+    // password changes there); written at the end only when this run
+    // changed them or found none, so that another program's change to
+    // them is not overwritten with what this one read at its start.
+    shell::Accounts accounts_;
+    shell::SystemOptions systemOptionsAsRead_;
+    bool systemOptionsFound_ = false;
     shell::UserOptions userOptions_;
     QStringList labels_;
     std::vector<shell::DateFormat> dateFormats_;

@@ -19,6 +19,9 @@
 #include <filter/filter_store.h>
 #include <platform/services.h>
 #include <shell/hints_dialog.h>
+#include <shell/login_dialog.h>
+#include <shell/password_dialog.h>
+#include <store/load_database_dialog.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -39,11 +42,24 @@ namespace {
 
 const QString ProductName = QStringLiteral("Kavrel Netkessel");
 
+// Without a login: the Supervisor, the program directory as data root.
+std::unique_ptr<shell::Accounts> supervisorAccounts(const TForm3::Setup& setup)
+{
+    if (setup.accounts)
+        return nullptr;
+    auto accounts = std::make_unique<shell::Accounts>();
+    accounts->programDir = setup.location.programDir;
+    accounts->dataRoot = setup.location.programDir;
+    accounts->login.homeDir = accounts->publicDataDir();
+    return accounts;
+}
+
 } // namespace
 
 
 TForm3::TForm3(Setup setup, QWidget* owner)
     : QMainWindow(owner, Qt::Window), setup_(std::move(setup)), options_(*setup_.options),
+      ownAccounts_(supervisorAccounts(setup_)), accounts_(setup_.accounts ? *setup_.accounts : *ownAccounts_),
       database_(std::make_unique<store::Database>(setup_.location, this)), now_(&currentDayNumber)
 {
     filter_ = setup_.filter;
@@ -113,22 +129,36 @@ TForm3::~TForm3()
 
 bool TForm3::OpenDatabaseView()
 {
-    if (!database_->open()) {
-        QTimer::singleShot(0, this, &QWidget::close);
+    if (showDatabase())
+        return true;
+    QTimer::singleShot(0, this, &QWidget::close);
+    return false;
+}
+
+bool TForm3::showDatabase()
+{
+    if (!database_->open())
         return false;
-    }
+    // Decided for every database: the rights differ between the public
+    // directory and the user's own.
+    readOnly_ = accounts_.readOnlyDatabase(database_->location().databaseDir);
     filter::loadFilterFor(*database_, *filter_, setup_.homeDir);
     database_->openRecordTable();
     recordPane_->openLookupLists(database_->location().databaseDir, database_->location().programDir);
     currentLetter_ = 0;
     startBookView();
+    updateCaption();
+    return true;
+}
+
+void TForm3::updateCaption()
+{
     QString caption = ProductName + QStringLiteral(" - Database: ") + database_->catalogName();
     if (databaseReadOnly())
         caption += QStringLiteral(" [Read Only Mode]");
     for (const char* name : {"Export1", "Import1"})
         action(name)->setEnabled(!databaseReadOnly());
     setWindowTitle(caption);
-    return true;
 }
 
 void TForm3::startBookView()
@@ -200,26 +230,57 @@ void TForm3::KavrelHeader1HChange()
 void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
 {
     const store::DatabaseLocation& current = database_->location();
-    if (databaseDir == current.databaseDir && fileName == current.fileName)
+    if (shell::isSameDirectory(databaseDir, current.databaseDir) && fileName == current.fileName)
         return;
     if (!LeaveRecord())
         return;
     filter::storeAndClearFilter(*filter_, setup_.homeDir, this);
+    database_->sortIndex().saveSort();
     try {
         database_->recordTable().close();
         database_->closeAll();
     } catch (const std::exception&) {
         // the tables go anyway; what could be posted is on disk
     }
+    const store::DatabaseLocation previous = setup_.location;
     setup_.location.databaseDir = databaseDir;
     setup_.location.fileName = fileName;
-    options_.lastDatabaseDir = databaseDir;
-    options_.lastDataFile = fileName;
     bookView_.reset();
     database_ = std::make_unique<store::Database>(setup_.location, this);
     filter::markPostedRecords(*database_, *filter_);
-    databaseOpen_ = OpenDatabaseView();
+    databaseOpen_ = showDatabase();
+    if (!databaseOpen_) {
+        // The user was told why; the database open before stays in use.
+        setup_.location = previous;
+        database_ = std::make_unique<store::Database>(setup_.location, this);
+        filter::markPostedRecords(*database_, *filter_);
+        databaseOpen_ = OpenDatabaseView();
+    }
+    options_.lastDatabaseDir = setup_.location.databaseDir;
+    options_.lastDataFile = setup_.location.fileName;
 }
+
+void TForm3::LoadDatabase1Click()
+{
+    if (!LeaveRecord())
+        return;
+    store::LoadDbSetup load;
+    load.programDir = setup_.location.programDir;
+    load.homeDir = accounts_.login.homeDir;
+    load.publicDataDir = accounts_.publicDataDir();
+    load.currentDatabaseDir = setup_.location.databaseDir;
+    load.supervisor = accounts_.login.supervisor;
+    load.publicAccessNone = accounts_.login.publicAccessNone();
+    load.securityCheck = [this](QWidget* parent) { return shell::securityCheck(accounts_, parent); };
+    const std::optional<store::LoadDbChoice> choice = store::TLoadDbDlg::ask(std::move(load), this);
+    // The dialog may have renamed the loaded database.
+    database_->rereadCatalogName();
+    updateCaption();
+    if (choice)
+        LoadDatabase(choice->directory, choice->fileName);
+}
+
+void TForm3::Password1Click() { shell::changePassword(accounts_, this); }
 
 void TForm3::ApplyFonts()
 {

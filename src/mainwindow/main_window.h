@@ -10,6 +10,7 @@
 #include "mainwindow/record_pane_rules.h"
 #include "mainwindow/sort_rules.h"
 
+#include <shell/accounts.h>
 #include <shell/user_files.h>
 #include <shell/user_options.h>
 #include <store/copy_buffer.h>
@@ -58,8 +59,9 @@ public:
         store::DatabaseLocation location;
         shell::UserOptions* options = nullptr;
         shell::ReminderDates* reminders = nullptr;
-        // The whole database is read-only for the user.
-        bool readOnly = false;
+        // The login and the accounts; none: the Supervisor of a one-user
+        // system with the program directory as data root.
+        shell::Accounts* accounts = nullptr;
         // The tips file shown by Help > Tips.
         QString hintsPath;
         // The user's home directory: "header.dat" is read from it at the
@@ -130,7 +132,8 @@ public:
     // Gives the record pane's fields the fonts of the settings.
     void ApplyFonts();
     // Loads another database (after the load dialog's OK). The one already
-    // open is left alone.
+    // open is left alone; when the other one cannot be opened, the one
+    // open before comes back.
     void LoadDatabase(const QString& databaseDir, const QString& fileName);
 
     // Every lookup field reads its list again.
@@ -159,9 +162,9 @@ public:
     mainwindow::TRecordPane* recordPane() const { return recordPane_; }
     // Another user holds the pane's record: it is shown read-only.
     bool recordInUse() const { return inUse_; }
-    // Read-only for the user's access rights, or because its files cannot
-    // be written.
-    bool databaseReadOnly() const { return setup_.readOnly || (database_ && database_->readOnly()); }
+    // Read-only for the user's access rights (a public database, the user's
+    // public rights "Read Only"), or because its files cannot be written.
+    bool databaseReadOnly() const { return readOnly_ || (database_ && database_->readOnly()); }
     bool copyBufferFilled() const { return copyBuffer_ && copyBuffer_->filled(); }
     // The record buttons' menu (for the row given) and the pane's menu,
     // filled as when they open.
@@ -303,6 +306,11 @@ private:
     // Commands
     void B_ExportClick();
     void B_ImportClick();
+    void LoadDatabase1Click();
+    void Password1Click();
+    // The database view without the close request on failure.
+    bool showDatabase();
+    void updateCaption();
     void TabSet1Click(int tab);
     void B_ExitClick();
     void Help2Click();
@@ -326,6 +334,10 @@ private:
 
     Setup setup_;
     shell::UserOptions& options_;
+    std::unique_ptr<shell::Accounts> ownAccounts_;
+    shell::Accounts& accounts_;
+    // Decided by the user's rights for every database opened.
+    bool readOnly_ = false;
     // The filter marks the records the database posts: it goes after it.
     std::unique_ptr<filter::TFilterList> ownFilter_;
     filter::TFilterList* filter_ = nullptr;

@@ -293,7 +293,7 @@ void TForm3::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     addCommand(file, QStringLiteral("&New Record"), "NewRecord1", &TForm3::B_NewClick)->setToolTip(QStringLiteral("Add New Record"));
-    addCommand(file, QStringLiteral("&Load Database"), "LoadDatabase1")->setToolTip(QStringLiteral("Load Database"));
+    addCommand(file, QStringLiteral("&Load Database"), "LoadDatabase1", &TForm3::LoadDatabase1Click)->setToolTip(QStringLiteral("Load Database"));
     addCommand(file, QStringLiteral("&Print"), "Print1")->setToolTip(QStringLiteral("Print [Ctrl+P]"));
     addCommand(file, QStringLiteral("&Exit"), "Exit1", &TForm3::B_ExitClick)
         ->setToolTip(QStringLiteral("Program Shutdown [Alt+F4]"));
@@ -324,7 +324,7 @@ void TForm3::buildMenus()
     advanced->setObjectName(QStringLiteral("Advanced1"));
     addCommand(advanced, QStringLiteral("&Export"), "Export1", &TForm3::B_ExportClick)->setToolTip(QStringLiteral("Export"));
     addCommand(advanced, QStringLiteral("&Import"), "Import1", &TForm3::B_ImportClick)->setToolTip(QStringLiteral("Import"));
-    addCommand(advanced, QStringLiteral("&Password"), "Password1")->setToolTip(QStringLiteral("Password"));
+    addCommand(advanced, QStringLiteral("&Password"), "Password1", &TForm3::Password1Click)->setToolTip(QStringLiteral("Password"));
     addCommand(advanced, QStringLiteral("&Maintenance"), "Maintenance1")->setToolTip(QStringLiteral("Maintenance"));
     addCommand(advanced, QStringLiteral("&Filter"), "Filter1", &TForm3::B_FilterClick)
         ->setToolTip(QStringLiteral("Define Filter"));

@@ -1,9 +1,8 @@
 #include "mainwindow/owner_dialog.h"
 
 #include <platform/services.h>
+#include <shell/file_lock.h>
 #include <shell/user_files.h>
-
-#include "mainwindow/run_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,14 +21,14 @@ TMainDlg::~TMainDlg() = default;
 
 QString TMainDlg::runLockPath(const QString& shutdownMarkerPath)
 {
-    return QFileInfo(shutdownMarkerPath).dir().filePath(QStringLiteral("shut.lck"));
+    return QFileInfo(shutdownMarkerPath).dir().filePath(QLatin1String(shell::runLockFileName));
 }
 
 void TMainDlg::activate(QWidget* mainWindow)
 {
     if (mainWindow)
         mainWindow->show();
-    runLock_ = std::make_unique<mainwindow::RunLock>(runLockPath(markerPath_));
+    runLock_ = std::make_unique<shell::FileLock>(runLockPath(markerPath_));
     ownsMarker_ = runLock_->acquired();
     if (!ownsMarker_)
         return;

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <memory>
 
-namespace mainwindow {
-class RunLock;
+namespace shell {
+class FileLock;
 }
 
 class TMainDlg : public QDialog {
@@ -31,6 +31,6 @@ public:
 
 private:
     QString markerPath_;
-    std::unique_ptr<mainwindow::RunLock> runLock_;
+    std::unique_ptr<shell::FileLock> runLock_;
     bool ownsMarker_ = false;
 };

@@ -5,11 +5,10 @@
 #include "mainwindow/record_pane_rules.h"
 
 #include <editors/button_edit.h>
+#include <editors/byte_limit.h>
 #include <editors/date_edit.h>
 #include <editors/lookup.h>
-#include <editors/one_line.h>
 #include <editors/text_lines.h>
-#include <platform/services.h>
 #include <store/list_files.h>
 
 #include <QComboBox>
@@ -18,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QValidator>
 
 namespace mainwindow {
 
@@ -98,41 +96,6 @@ QString joinedLines(const std::vector<std::string>& lines)
         text.append(i > 0 ? "\n" : "").append(lines[i]);
     return storedText(text);
 }
-
-// Refuses what would make the text longer than the column's bytes: of
-// the characters just typed or pasted (before the caret), those that do not
-// fit are dropped, as a length limit drops them, never half a character.
-// Line breaks pasted into the one-line field become spaces first.
-class TByteLimit : public QValidator {
-public:
-    TByteLimit(int bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
-
-    State validate(QString& input, int& pos) const override
-    {
-        // A paste (keyboard, middle button or drop) stays on one line.
-        if (input.contains(u'\r') || input.contains(u'\n')) {
-            pos = int(editors::oneLine(input.left(pos)).size());
-            input = editors::oneLine(input);
-        }
-        qsizetype over = input.toUtf8().size() - bytes_;
-        if (over <= 0)
-            return Acceptable;
-        while (over > 0 && pos > 0) {
-            const bool pair = pos >= 2 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate();
-            const int width = pair ? 2 : 1;
-            over -= input.mid(pos - width, width).toUtf8().size();
-            input.remove(pos - width, width);
-            pos -= width;
-        }
-        if (over > 0)
-            return Invalid;
-        platform::beeper().beep();
-        return Acceptable;
-    }
-
-private:
-    int bytes_;
-};
 
 } // namespace
 
@@ -257,11 +220,11 @@ void TRecordPane::setByteLimits(const std::vector<int>& limits)
         if (!line || qobject_cast<editors::TDateEdit*>(line))
             continue;
         // A control's own validator (a later editor's) is left in place.
-        const auto* old = dynamic_cast<const TByteLimit*>(line->validator());
+        const auto* old = dynamic_cast<const editors::TByteLimit*>(line->validator());
         if (line->validator() && !old)
             continue;
         const int limit = std::size_t(n) < limits.size() ? limits[std::size_t(n)] : 0;
-        line->setValidator(limit > 0 ? new TByteLimit(limit, line) : nullptr);
+        line->setValidator(limit > 0 ? new editors::TByteLimit(limit, line) : nullptr);
         delete old;
     }
 }

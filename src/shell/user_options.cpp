@@ -126,14 +126,17 @@ bool saveUserOptions(const QString& path, const UserOptions& options)
     return writeWholeFile(path, encodeUserOptions(options));
 }
 
-StartDatabase startDatabase(const UserOptions& options, const LoginAccess& access, const QString& dataRoot,
-                            const QString& publicDataDir, const QString& homeDir)
+StartDatabase startDatabase(const UserOptions& options, const LoginValues& login, const QString& dataRoot,
+                            const QString& publicDataDir)
 {
     StartDatabase start;
-    start.directory = homeDir;
+    start.directory = login.homeDir;
     if (options.initialDataFile != 1 || options.lastDataFile.isEmpty() || options.lastDatabaseDir.isEmpty())
         return start;
-    if (!access.supervisor && access.publicAccessNone && isSameDirectory(options.lastDatabaseDir, publicDataDir))
+    const bool publicDir = isSameDirectory(options.lastDatabaseDir, publicDataDir);
+    if (!login.supervisor
+        && ((publicDir && login.publicAccessNone())
+            || (!publicDir && !isSameDirectory(options.lastDatabaseDir, login.homeDir))))
         return start;
     start.fileName = options.lastDataFile;
     if (isWithinDirectory(options.lastDatabaseDir, dataRoot))

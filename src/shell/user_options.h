@@ -3,6 +3,8 @@
 // fixed order. Files written before the modem, font, Auto-Fill and reminder
 // items existed end after item 16; they load with the defaults for the rest.
 
+#include "shell/accounts.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -82,16 +84,13 @@ struct StartDatabase {
     QString directory;
 };
 
-struct LoginAccess {
-    bool supervisor = true;
-    // The user's rights on public databases are "None".
-    bool publicAccessNone = false;
-};
-
 // Honours the last used file only when asked to (item 6) and both strings
 // are set; the directory only when it lies inside the data root; neither
-// for a user without public access when the directory is the public one.
-StartDatabase startDatabase(const UserOptions& options, const LoginAccess& access, const QString& dataRoot,
-                            const QString& publicDataDir, const QString& homeDir);
+// for a user without public access when the directory is the public one,
+// nor for a user (not the Supervisor) when the directory is neither the
+// user's home nor the public one (the load dialog offers no other: a stale
+// one would open another user's private data).
+StartDatabase startDatabase(const UserOptions& options, const LoginValues& login, const QString& dataRoot,
+                            const QString& publicDataDir);
 
 } // namespace shell

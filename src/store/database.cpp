@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "store/catalog.h"
 #include "store/disk_full.h"
 #include "store/record_numbers.h"
 #include "store/salvage.h"
@@ -106,32 +107,10 @@ void Database::applySavedSort()
 bool Database::openCatalog()
 {
     const QString& dir = location_.databaseDir;
-    const QString name = QLatin1String(CatalogFileName);
     try {
-        OpenOutcome outcome = openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
-        if (outcome == OpenOutcome::Missing) {
-            if (!templatesPresent())
-                return false;
-            dbase::Table::copy(templatePath(location_.programDir, CatalogFileName), tablePath(dir, name).toStdString());
-            outcome = openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_);
-        }
-        if (outcome != OpenOutcome::Opened)
+        if (!dbase::Table::exists(tablePath(dir, QLatin1String(CatalogFileName)).toStdString()) && !templatesPresent())
             return false;
-        if (catalogTable_.indexTags().empty()) {
-            if (catalogTable_.isReadOnly())
-                return true; // entries are found without the tag
-
-            // A catalog that lost its index gets its tag back; it is small.
-            catalogTable_.close();
-            dbase::Table table;
-            table.open(tablePath(dir, name).toStdString(), dbase::OpenMode::Exclusive);
-            table.addIndex(CatalogTag, CatalogTagExpression);
-            table.close();
-            if (openTable(catalogTable_, dir, name, dbase::OpenMode::Shared, messageParent_) != OpenOutcome::Opened)
-                return false;
-        }
-        catalogTable_.setIndex(CatalogTag);
-        return true;
+        return openCatalogTable(catalogTable_, dir, location_.programDir, messageParent_);
     } catch (const dbase::Error& error) {
         noteFailure(error, dir);
         catalogTable_.close();
@@ -379,6 +358,16 @@ void Database::raiseRecordCounter()
     } catch (const dbase::Error&) {
         if (catalogTable_.state() != dbase::EditState::Browse)
             catalogTable_.cancel();
+    }
+}
+
+void Database::rereadCatalogName()
+{
+    try {
+        if (catalogTable_.isOpen() && findCatalogEntry())
+            catalogName_ = QString::fromStdString(catalogTable_.asString(CatalogNameColumn));
+    } catch (const dbase::Error&) {
+        // the name shown stays
     }
 }
 

@@ -58,6 +58,9 @@ public:
     std::string dataPath() const;
     // The database's name in the catalog ("" before open()).
     const QString& catalogName() const { return catalogName_; }
+    // Reads the name again from the catalog entry (another handle may
+    // have changed it).
+    void rereadCatalogName();
 
     dbase::Table& listTable() { return listTable_; }
     dbase::Table& recordTable() { return recordTable_; }

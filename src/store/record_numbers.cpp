@@ -55,6 +55,9 @@ std::optional<dbase::TagDef> entryOrderTag(const dbase::Table& table)
 
 double numberHere(const dbase::Table& table) { return table.eof() ? 0 : table.asNumber(RecordNumberColumn); }
 
+
+} // namespace
+
 void takeEntryLock(dbase::Table& catalog)
 {
     const auto giveUp = std::chrono::steady_clock::now() + CounterLockPatience;
@@ -69,8 +72,6 @@ void takeEntryLock(dbase::Table& catalog)
         }
     }
 }
-
-} // namespace
 
 double largestRecordNumber(const std::string& dataPath)
 {

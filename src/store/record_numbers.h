@@ -27,6 +27,11 @@ double largestRecordNumber(const std::string& dataPath);
 // without directory, compared ignoring case). False when there is none.
 bool findCatalogEntry(dbase::Table& catalog, const std::string& fileName);
 
+// Puts the catalog's current entry into edit state, taking its record lock
+// and reading it afresh; waits a few seconds while another user holds it
+// (for one increment), then throws RecordLocked.
+void takeEntryLock(dbase::Table& catalog);
+
 // On the catalog's current entry, under its record lock (waiting a few
 // seconds while another user takes a number): counter := the larger of the
 // counter and the largest record number in the table at dataPath, + count.

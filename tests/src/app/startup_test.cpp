@@ -8,7 +8,7 @@
 #include <dbase/table.h>
 
 #include <mainwindow/owner_dialog.h>
-#include <mainwindow/run_lock.h>
+#include <shell/file_lock.h>
 #include <mainwindow/tray_window.h>
 #include <shell/paths.h>
 #include <shell/user_files.h>
@@ -143,7 +143,7 @@ TEST_F(StartupTest, AnotherCopyRunningIsNoCrashAndKeepsItsMarker)
     clickExit(*startSession());
     {
         // Another copy of the program runs for this user.
-        mainwindow::RunLock other(TMainDlg::runLockPath(data("shut.dat")));
+        shell::FileLock other(TMainDlg::runLockPath(data("shut.dat")));
         ASSERT_TRUE(other.acquired());
         QFile marker(data("shut.dat"));
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));

@@ -71,7 +71,14 @@ protected:
         setup.location = {home.path(), dataDir(), QStringLiteral("data.dbf")};
         setup.options = &options;
         setup.reminders = &reminders;
-        setup.readOnly = readOnly;
+        // A user whose public rights are "Read Only", in the public
+        // directory.
+        accounts.programDir = home.path();
+        accounts.dataRoot = home.path();
+        accounts.login.supervisor = !readOnly;
+        accounts.login.access = readOnly ? shell::PublicReadOnly : shell::PublicReadWrite;
+        accounts.login.homeDir = dataDir();
+        setup.accounts = &accounts;
         setup.homeDir = dataDir();
         window = std::make_unique<TForm3>(std::move(setup));
         return *window;
@@ -127,6 +134,7 @@ protected:
     QTemporaryDir home;
     platform::FakeServices fake;
     shell::UserOptions options;
+    shell::Accounts accounts;
     shell::ReminderDates reminders;
     std::unique_ptr<TForm3> window;
 };

@@ -26,7 +26,14 @@ protected:
         setup.location = {home.path(), home.path() + "/DATA", QStringLiteral("data.dbf")};
         setup.options = &options;
         setup.reminders = &reminders;
-        setup.readOnly = readOnly;
+        // A user whose public rights are "Read Only", in the public
+        // directory.
+        accounts.programDir = home.path();
+        accounts.dataRoot = home.path();
+        accounts.login.supervisor = !readOnly;
+        accounts.login.access = readOnly ? shell::PublicReadOnly : shell::PublicReadWrite;
+        accounts.login.homeDir = home.path() + "/DATA";
+        setup.accounts = &accounts;
         window = std::make_unique<TForm3>(std::move(setup));
         window->setReminderPresenter([this](QWidget*, bool remindersOn, bool) {
             ++remindersShown;
@@ -46,6 +53,7 @@ protected:
     QTemporaryDir home;
     platform::FakeServices fake;
     shell::UserOptions options;
+    shell::Accounts accounts;
     shell::ReminderDates reminders;
     std::unique_ptr<TForm3> window;
     int remindersShown = 0;

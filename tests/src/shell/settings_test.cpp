@@ -218,27 +218,41 @@ TEST(StartDatabase, HonoursTheLastUsedFileOnlyWithinItsRules)
     o.initialDataFile = 1;
     o.lastDataFile = QStringLiteral("data_2.dbf");
 
+    const auto login = [&home](bool supervisor, int access) {
+        LoginValues values;
+        values.supervisor = supervisor;
+        values.access = access;
+        values.homeDir = home;
+        return values;
+    };
+    const LoginValues supervisor = login(true, PublicReadWrite);
+
     struct Case {
         const char* what;
         int initial;
         QString dir;
-        LoginAccess access;
+        LoginValues login;
         QString expectedFile;
         QString expectedDir;
     };
     const Case cases[] = {
-        {"default file asked for", 0, publicDir, {}, "data.dbf", home},
-        {"empty directory", 1, QString(), {}, "data.dbf", home},
-        {"inside the root", 1, publicDir, {}, "data_2.dbf", publicDir},
-        {"a sibling sharing the prefix is outside", 1, QStringLiteral("/srv/nk2/DATA"), {}, "data_2.dbf", home},
-        {"user without public rights", 1, publicDir, {false, true}, "data.dbf", home},
-        {"supervisor is never refused", 1, publicDir, {true, true}, "data_2.dbf", publicDir},
-        {"user's own directory", 1, home, {false, true}, "data_2.dbf", home},
+        {"default file asked for", 0, publicDir, supervisor, "data.dbf", home},
+        {"empty directory", 1, QString(), supervisor, "data.dbf", home},
+        {"inside the root", 1, publicDir, supervisor, "data_2.dbf", publicDir},
+        {"a sibling sharing the prefix is outside", 1, QStringLiteral("/srv/nk2/DATA"), supervisor, "data_2.dbf", home},
+        {"user without public rights", 1, publicDir, login(false, PublicNone), "data.dbf", home},
+        {"supervisor is never refused", 1, publicDir, login(true, PublicNone), "data_2.dbf", publicDir},
+        {"user's own directory", 1, home, login(false, PublicNone), "data_2.dbf", home},
+        {"user in the public directory", 1, publicDir, login(false, PublicReadOnly), "data_2.dbf", publicDir},
+        {"another user's directory is stale", 1, QStringLiteral("/srv/nk/data0008"), login(false, PublicReadWrite),
+         "data.dbf", home},
+        {"the Supervisor opens any directory in the root", 1, QStringLiteral("/srv/nk/data0008"), supervisor,
+         "data_2.dbf", "/srv/nk/data0008"},
     };
     for (const Case& c : cases) {
         o.initialDataFile = c.initial;
         o.lastDatabaseDir = c.dir;
-        const StartDatabase start = startDatabase(o, c.access, root, publicDir, home);
+        const StartDatabase start = startDatabase(o, c.login, root, publicDir);
         EXPECT_EQ(start.fileName, c.expectedFile) << c.what;
         EXPECT_EQ(start.directory, c.expectedDir) << c.what;
     }

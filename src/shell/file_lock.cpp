@@ -1,4 +1,4 @@
-#include "mainwindow/run_lock.h"
+#include "shell/file_lock.h"
 
 #include <QFile>
 
@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace mainwindow {
+namespace shell {
 
-RunLock::RunLock(const QString& path)
+FileLock::FileLock(const QString& path)
 {
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
@@ -24,13 +24,15 @@ RunLock::RunLock(const QString& path)
     release();
 }
 
-RunLock::~RunLock() { release(); }
+FileLock::~FileLock() { release(); }
 
-void RunLock::release()
+void FileLock::release()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
 }
 
-} // namespace mainwindow
+bool FileLock::isHeld(const QString& path) { return !FileLock(path).acquired(); }
+
+} // namespace shell

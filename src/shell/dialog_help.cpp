@@ -1,0 +1,22 @@
+#include "shell/dialog_help.h"
+
+#include <editors/edit_menu.h>
+#include <platform/services.h>
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+namespace shell {
+
+QPushButton* addHelpButton(QWidget* dialog, QBoxLayout* buttons, int topic)
+{
+    dialog->setProperty(editors::HelpContextProperty, topic);
+    auto* help = new QPushButton(QStringLiteral("&Help"), dialog);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setAutoDefault(false);
+    QObject::connect(help, &QPushButton::clicked, dialog, [dialog, topic] { platform::help().showTopic(topic, dialog); });
+    buttons->addWidget(help);
+    return help;
+}
+
+} // namespace shell
