@@ -12,6 +12,8 @@ function(nk_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE NK_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Helpers shared by the tests of several folders (tests/*.h).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(NOT ARG_GUI)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   elseif(NOT ARG_OWN_MAIN)

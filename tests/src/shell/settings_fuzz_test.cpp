@@ -11,12 +11,14 @@
 #include "shell/system_options.h"
 #include "shell/tagged_stream.h"
 #include "shell/template_list.h"
+#include "shell/user_accounts.h"
 #include "shell/user_files.h"
 #include "shell/user_options.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -188,5 +190,29 @@ TEST_F(DamagedFiles, HintsFile)
         ASSERT_TRUE(count);
         EXPECT_GE(*count, 0);
         HintsFile::tip(file, 2);
+    }
+}
+
+TEST_F(DamagedFiles, UserAccounts)
+{
+    const QByteArray golden = readGolden(QStringLiteral("users.lst.hex"));
+    const std::vector<TUserRec> accounts = decodeUserList(golden).list.users;
+    // A prefix gives whole accounts of the file, never one made up from a
+    // part. (A cut right before account 256, whose number starts with 0x00,
+    // looks like a whole list: the format cannot tell.)
+    for (qsizetype n = 0; n < golden.size(); ++n) {
+        put(QStringLiteral("users.lst"), golden.left(n));
+        const LoadedUsers loaded = loadUsers(dir.path(), dir.path());
+        const std::vector<TUserRec>& read = loaded.list.users;
+        ASSERT_LE(read.size(), accounts.size()) << n;
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), accounts.begin())) << n;
+    }
+    for (const QByteArray& data : variants(golden)) {
+        put(QStringLiteral("users.lst"), data);
+        const LoadedUsers loaded = loadUsers(dir.path(), dir.path());
+        // Each account takes at least 8 bytes: no count a length invented.
+        EXPECT_LE(qsizetype(loaded.list.users.size()), data.size() / 8);
+        for (const TUserRec& user : loaded.list.users)
+            EXPECT_LE(user.password.size(), 255);
     }
 }
