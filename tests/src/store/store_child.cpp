@@ -3,8 +3,11 @@
 //     appends count records through the list table;
 //   store_test_child hold <programDir> <databaseDir>
 //     shows the first record for editing, prints its access state and keeps
-//     the lock until its standard input ends.
+//     the lock until its standard input ends;
+//   store_test_child create <programDir> <databaseDir> <count>
+//     creates count databases through the catalog, as the load dialog does.
 
+#include "store/catalog.h"
 #include "store/database.h"
 #include "store/record_access.h"
 
@@ -26,6 +29,18 @@ int append(store::Database& database, int count)
         table.post();
     }
     table.flush();
+    return 0;
+}
+
+int create(const QString& programDir, const QString& databaseDir, int count)
+{
+    store::Catalog catalog;
+    if (!catalog.open(databaseDir, programDir))
+        return 1;
+    for (int i = 0; i < count; ++i) {
+        if (catalog.create(QStringLiteral("Child %1").arg(i), {}).outcome != store::Catalog::Created::Outcome::Created)
+            return 1;
+    }
     return 0;
 }
 
@@ -51,6 +66,8 @@ int main(int argc, char* argv[])
     if (argc < 4)
         return 2;
     const std::string mode = argv[1];
+    if (mode == "create" && argc == 5)
+        return create(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::stoi(argv[4]));
     store::Database database({QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])});
     if (!database.open()) {
         for (const QString& text : fakes.messages.texts())
