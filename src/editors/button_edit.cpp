@@ -1,7 +1,8 @@
 #include "editors/button_edit.h"
 
-#include "editors/one_line.h"
 #include "platform/services.h"
+
+#include <shell/one_line.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -131,7 +132,7 @@ bool TBtnEdit::IsValidChar(QChar c) const
 
 QString TBtnEdit::oneLineText(const QString& text) const
 {
-    const QString joined = oneLine(text);
+    const QString joined = shell::oneLine(text);
     QString accepted;
     accepted.reserve(joined.size());
     for (const QChar c : joined) {

@@ -1,9 +1,10 @@
 #include "editors/edit_menu.h"
 
 #include "editors/button_edit.h"
-#include "editors/one_line.h"
 #include "editors/text_lines.h"
 #include "platform/services.h"
+
+#include <shell/one_line.h>
 
 #include <QClipboard>
 #include <QComboBox>
@@ -65,7 +66,7 @@ struct TextControl {
         if (auto* buttonEdit = qobject_cast<TBtnEdit*>(line))
             buttonEdit->pasteClipboard();
         else if (line)
-            line->insert(oneLine(QGuiApplication::clipboard()->text()));
+            line->insert(shell::oneLine(QGuiApplication::clipboard()->text()));
         else
             memo->paste();
     }

@@ -1,9 +1,8 @@
 #include "editors/list_dialog.h"
 
-#include "editors/one_line.h"
-
 #include <platform/log.h>
 #include <platform/services.h>
+#include <shell/one_line.h>
 #include <store/record_layout.h>
 
 #include <QAbstractTableModel>
@@ -243,7 +242,7 @@ QString TListDlg::askItem(const QString& caption, const QString& prompt, const Q
     request.initialText = initial;
     request.maxLength = store::ListItemBytes;
     const std::optional<QString> answer = platform::input().ask(request, this);
-    return answer ? QString::fromStdString(store::listItemBytes(oneLine(*answer))) : QString();
+    return answer ? QString::fromStdString(store::listItemBytes(shell::oneLine(*answer))) : QString();
 }
 
 void TListDlg::New_BtnClick()

@@ -5,7 +5,7 @@
 #include "mainwindow/record_pane_rules.h"
 
 #include <editors/button_edit.h>
-#include <editors/byte_limit.h>
+#include <shell/byte_limit.h>
 #include <editors/date_edit.h>
 #include <editors/lookup.h>
 #include <editors/text_lines.h>
@@ -220,11 +220,11 @@ void TRecordPane::setByteLimits(const std::vector<int>& limits)
         if (!line || qobject_cast<editors::TDateEdit*>(line))
             continue;
         // A control's own validator (a later editor's) is left in place.
-        const auto* old = dynamic_cast<const editors::TByteLimit*>(line->validator());
+        const auto* old = dynamic_cast<const shell::TByteLimit*>(line->validator());
         if (line->validator() && !old)
             continue;
         const int limit = std::size_t(n) < limits.size() ? limits[std::size_t(n)] : 0;
-        line->setValidator(limit > 0 ? new editors::TByteLimit(limit, line) : nullptr);
+        line->setValidator(limit > 0 ? new shell::TByteLimit(limit, line) : nullptr);
         delete old;
     }
 }

@@ -1,6 +1,6 @@
 #include "shell/dialog_help.h"
 
-#include <editors/edit_menu.h>
+#include <platform/help_key.h>
 #include <platform/services.h>
 
 #include <QBoxLayout>
@@ -10,7 +10,7 @@ namespace shell {
 
 QPushButton* addHelpButton(QWidget* dialog, QBoxLayout* buttons, int topic)
 {
-    dialog->setProperty(editors::HelpContextProperty, topic);
+    dialog->setProperty(platform::HelpContextProperty, topic);
     auto* help = new QPushButton(QStringLiteral("&Help"), dialog);
     help->setObjectName(QStringLiteral("HelpBtn"));
     help->setAutoDefault(false);

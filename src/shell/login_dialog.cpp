@@ -1,6 +1,7 @@
 #include "shell/login_dialog.h"
 
-#include <editors/byte_limit.h>
+#include "shell/byte_limit.h"
+
 #include <platform/log.h>
 #include <platform/services.h>
 
@@ -25,12 +26,12 @@ TLoginDlg::TLoginDlg(Purpose purpose, LoginFields fields, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setBuddy(UserID_Ed);
     UserID_Ed->setObjectName(QStringLiteral("UserID_Ed"));
-    editors::limitBytes(UserID_Ed, maxUserIdBytes);
+    limitBytes(UserID_Ed, maxUserIdBytes);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setBuddy(Password_Ed);
     Password_Ed->setObjectName(QStringLiteral("Password_Ed"));
     Password_Ed->setEchoMode(QLineEdit::Password);
-    editors::limitBytes(Password_Ed, maxPasswordBytes);
+    limitBytes(Password_Ed, maxPasswordBytes);
 
     auto* form = new QFormLayout;
     form->addRow(Label1, UserID_Ed);

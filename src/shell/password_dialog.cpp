@@ -1,11 +1,11 @@
 #include "shell/password_dialog.h"
 
+#include "shell/byte_limit.h"
 #include "shell/bytes.h"
 #include "shell/dialog_help.h"
 #include "shell/file_lock.h"
 #include "shell/user_accounts.h"
 
-#include <editors/byte_limit.h>
 #include <platform/services.h>
 
 #include <QHBoxLayout>
@@ -101,7 +101,7 @@ TPasswordDlg::TPasswordDlg(const QString& prompt, QWidget* parent)
     Label1->setBuddy(Edit1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
-    editors::limitBytes(Edit1, maxPasswordBytes);
+    limitBytes(Edit1, maxPasswordBytes);
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("OKBtn"));

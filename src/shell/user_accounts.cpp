@@ -4,7 +4,7 @@
 #include "shell/paths.h"
 #include "shell/settings_file.h"
 
-#include <editors/text_lines.h>
+#include "shell/stored_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +39,7 @@ void writeString(ByteWriter& out, const QString& text)
 QString readString(ByteReader& in)
 {
     const std::uint8_t length = in.u8();
-    return editors::decodeText(xorWithUsersKey(in.bytes(length)));
+    return decodeStoredText(xorWithUsersKey(in.bytes(length)));
 }
 
 TUserRec readUser(ByteReader& in)

@@ -1,12 +1,12 @@
 #include "shell/user_dialogs.h"
 
+#include "shell/byte_limit.h"
 #include "shell/dialog_help.h"
 #include "shell/file_lock.h"
 #include "shell/password_dialog.h"
 #include "shell/paths.h"
 #include "shell/user_folders.h"
 
-#include <editors/byte_limit.h>
 #include <platform/log.h>
 #include <platform/services.h>
 
@@ -68,7 +68,7 @@ TUserDlg::TUserDlg(const TUserRec& account, bool newAccount, Check check, QWidge
     auto* form = new QFormLayout;
     const auto addField = [this, form](QLineEdit* edit, const char* name, const QString& caption, int bytes) {
         edit->setObjectName(QLatin1String(name));
-        editors::limitBytes(edit, bytes);
+        limitBytes(edit, bytes);
         auto* label = new QLabel(caption, this);
         label->setBuddy(edit);
         form->addRow(label, edit);

@@ -2,8 +2,8 @@
 
 #include "store/delete_dialog.h"
 
-#include <editors/byte_limit.h>
 #include <platform/services.h>
+#include <shell/byte_limit.h>
 #include <shell/dialog_help.h>
 #include <shell/paths.h>
 
@@ -49,10 +49,10 @@ TEditDbDlg::TEditDbDlg(const CatalogEntry& entry, QWidget* parent)
 
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setToolTip(QStringLiteral("Enter Database Name Here"));
-    editors::limitBytes(Edit1, CatalogNameBytes);
+    shell::limitBytes(Edit1, CatalogNameBytes);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setToolTip(QStringLiteral("Enter Database Description Here"));
-    editors::limitBytes(Edit2, CatalogDescriptionBytes);
+    shell::limitBytes(Edit2, CatalogDescriptionBytes);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setToolTip(QStringLiteral("File Name As Created On Hard Disk (*.DBF, *.DBT, *.MDX)"));
     Edit3->setReadOnly(true);

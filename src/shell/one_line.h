@@ -5,10 +5,10 @@
 
 #include <QString>
 
-namespace editors {
+namespace shell {
 
 // The text with each line break ("\r\n", "\r" or "\n") turned into one
 // space.
 QString oneLine(const QString& text);
 
-} // namespace editors
+} // namespace shell

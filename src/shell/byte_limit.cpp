@@ -1,12 +1,12 @@
-#include "editors/byte_limit.h"
+#include "shell/byte_limit.h"
 
-#include "editors/one_line.h"
+#include "shell/one_line.h"
 
 #include <platform/services.h>
 
 #include <QLineEdit>
 
-namespace editors {
+namespace shell {
 
 QValidator::State TByteLimit::validate(QString& input, int& pos) const
 {
@@ -33,4 +33,4 @@ QValidator::State TByteLimit::validate(QString& input, int& pos) const
 
 void limitBytes(QLineEdit* edit, int bytes) { edit->setValidator(new TByteLimit(bytes, edit)); }
 
-} // namespace editors
+} // namespace shell

@@ -1,6 +1,6 @@
-#include "editors/one_line.h"
+#include "shell/one_line.h"
 
-namespace editors {
+namespace shell {
 
 QString oneLine(const QString& text)
 {
@@ -11,4 +11,4 @@ QString oneLine(const QString& text)
     return joined;
 }
 
-} // namespace editors
+} // namespace shell

@@ -9,7 +9,7 @@
 
 class QLineEdit;
 
-namespace editors {
+namespace shell {
 
 class TByteLimit : public QValidator {
 public:
@@ -25,4 +25,4 @@ private:
 // Gives the edit a TByteLimit of its own.
 void limitBytes(QLineEdit* edit, int bytes);
 
-} // namespace editors
+} // namespace shell
