@@ -63,7 +63,9 @@ TLoginDlg::TLoginDlg(Purpose purpose, LoginFields fields, QWidget* parent)
         Label2->hide();
         Password_Ed->hide();
     }
-    setMinimumWidth(300);
+    // Room for a whole user ID and password in any font.
+    for (QLineEdit* edit : {UserID_Ed, Password_Ed})
+        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 24);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

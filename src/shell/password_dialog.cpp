@@ -120,7 +120,7 @@ TPasswordDlg::TPasswordDlg(const QString& prompt, QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
-    setMinimumWidth(320);
+    Edit1->setMinimumWidth(Edit1->fontMetrics().averageCharWidth() * 32);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Edit1->setFocus();
 }

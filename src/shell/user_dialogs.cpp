@@ -104,7 +104,7 @@ TUserDlg::TUserDlg(const TUserRec& account, bool newAccount, Check check, QWidge
     layout->addLayout(form);
     layout->addLayout(groups);
     layout->addLayout(buttons);
-    setMinimumWidth(420);
+    Name_Ed->setMinimumWidth(Name_Ed->fontMetrics().averageCharWidth() * 40);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Name_Ed->setFocus();
 }
