@@ -33,7 +33,9 @@ QStringList FakeMessageBox::texts() const
 MessageAnswer FakeMessageBox::present(const Message& message, QWidget* parent)
 {
     shown.push_back(message);
-    const MessageAnswer cancel = message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    const MessageAnswer cancel = message.buttons == MessageButtons::YesNo         ? MessageAnswer::No
+                                 : message.buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel
+                                                                                  : MessageAnswer::Ok;
     const Reply reply = takeFront(replies_, Reply{cancel, false});
     if (reply.pressHelpFirst && message.buttons == MessageButtons::OkHelp)
         help().showTopic(message.helpTopic, parent);

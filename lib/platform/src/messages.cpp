@@ -23,6 +23,7 @@ QString answerName(MessageAnswer answer)
     case MessageAnswer::Ok: return QStringLiteral("OK");
     case MessageAnswer::Yes: return QStringLiteral("Yes");
     case MessageAnswer::No: return QStringLiteral("No");
+    case MessageAnswer::Cancel: return QStringLiteral("Cancel");
     }
     return {};
 }

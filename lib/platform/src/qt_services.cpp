@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ namespace platform {
 namespace {
 
 bool realDialogsAllowedOffscreen = false;
+
+// The dialog's result when No of a Yes/No/Cancel box was pressed.
+constexpr int NoResult = 2;
 
 // Called before every modal dialog of these services. What the dialog
 // would have said goes into the log first: the program stops here.
@@ -53,6 +57,7 @@ QDialogButtonBox::StandardButtons buttonsFor(MessageButtons buttons)
     case MessageButtons::Ok: return QDialogButtonBox::Ok;
     case MessageButtons::YesNo: return QDialogButtonBox::Yes | QDialogButtonBox::No;
     case MessageButtons::OkHelp: return QDialogButtonBox::Ok | QDialogButtonBox::Help;
+    case MessageButtons::YesNoCancel: return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
     }
     return QDialogButtonBox::Ok;
 }
@@ -131,6 +136,19 @@ std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* par
     buttons->setCenterButtons(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+    if (message.buttons == MessageButtons::YesNoCancel) {
+        // No ends the box with a result of its own: Cancel and Escape reject.
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+        QObject::disconnect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+        QDialog* const answered = dialog.get();
+        QObject::connect(buttons, &QDialogButtonBox::clicked, answered, [answered, buttons](QAbstractButton* pressed) {
+            const auto which = buttons->standardButton(pressed);
+            if (which == QDialogButtonBox::No)
+                answered->done(NoResult);
+            else if (which == QDialogButtonBox::Cancel)
+                answered->reject();
+        });
+    }
     // Help opens the topic and leaves the box open.
     QDialog* const box = dialog.get();
     const int topic = message.helpTopic;
@@ -151,7 +169,10 @@ MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
 {
     refuseUnansweredDialog("message box", message.text);
     const auto dialog = buildMessageDialog(message, parent);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const int result = dialog->exec();
+    const bool accepted = result == QDialog::Accepted;
+    if (message.buttons == MessageButtons::YesNoCancel)
+        return accepted ? MessageAnswer::Yes : result == NoResult ? MessageAnswer::No : MessageAnswer::Cancel;
     if (message.buttons == MessageButtons::YesNo)
         return accepted ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;

@@ -132,6 +132,35 @@ TEST(MessageBox, TheRealBoxAnswersNoAndIsLogged)
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("Message (confirmation): Delete? -> No")});
 }
 
+TEST(MessageBox, YesNoCancelAnswersTheButtonPressedAndCancelForEscape)
+{
+    QtMessageBox box;
+    const Message question {MessageKind::Confirmation, QStringLiteral("Include?"), MessageButtons::YesNoCancel, 0, {}};
+    const auto dialog = buildMessageDialog(question, nullptr);
+    QStringList texts;
+    for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+        texts << button->text();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList {QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
+
+    const std::pair<QDialogButtonBox::StandardButton, MessageAnswer> presses[] = {
+        {QDialogButtonBox::Yes, MessageAnswer::Yes},
+        {QDialogButtonBox::No, MessageAnswer::No},
+        {QDialogButtonBox::Cancel, MessageAnswer::Cancel},
+    };
+    for (const auto& [button, answer] : presses) {
+        whenModal([button](QWidget* modal) { QTest::mouseClick(standardButton(modal, button), Qt::LeftButton); });
+        EXPECT_EQ(box.show(question), answer);
+    }
+    whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(box.show(question), MessageAnswer::Cancel);
+
+    FakeServices fake;
+    EXPECT_EQ(messages().show(question), MessageAnswer::Cancel); // nothing queued
+    fake.messages.queueAnswer(MessageAnswer::No);
+    EXPECT_EQ(messages().show(question), MessageAnswer::No);
+}
+
 TEST(InputBox, TheRealBoxReturnsTheTypedTextOrNothing)
 {
     QtInputBox box;

@@ -13,7 +13,8 @@
 //   EXPECT_EQ(fake.messages.shown[0].text, "Wrong Password!");
 //
 // When its queue is empty a fake gives the "cancel" answer: OK for OK
-// boxes, No for Yes/No boxes, std::nullopt for input boxes and dialogs.
+// boxes, No for Yes/No boxes, Cancel for Yes/No/Cancel boxes,
+// std::nullopt for input boxes and dialogs.
 // A box scripted with queueHelpThen presses Help first (which goes to the
 // fake help service, the box staying open) and then gives the answer.
 

@@ -17,10 +17,13 @@ enum class MessageButtons {
     // OK and Help: pressing Help opens the help topic and leaves the box
     // open; only OK (or closing) ends it.
     OkHelp,
+    // "&Yes", "&No" and "Cancel"; closing the box (Escape) is Cancel.
+    YesNoCancel,
 };
 
-// What ended the box. Closing a Yes/No box with Escape counts as No.
-enum class MessageAnswer { Ok, Yes, No };
+// What ended the box. Closing a Yes/No box with Escape counts as No, a
+// Yes/No/Cancel box as Cancel.
+enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 struct Message {
     MessageKind kind = MessageKind::Information;
