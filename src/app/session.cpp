@@ -4,6 +4,7 @@
 #include "app/login.h"
 #include "app/splash.h"
 
+#include <browser/home_page.h>
 #include <filter/filter_store.h>
 #include <mainwindow/owner_dialog.h>
 #include <mainwindow/tray_window.h>
@@ -72,6 +73,7 @@ bool Session::start()
     splash.showNow();
 
     shell::installProgramFiles(programDir_);
+    browser::installHomePage(programDir_);
     store::installTemplateTables(programDir_);
 
     const shell::LoadedSystemOptions loaded = shell::loadSystemOptions(programDir_);

@@ -270,6 +270,12 @@ double TDateEdit::today()
     return todaySource()();
 }
 
+QDate TDateEdit::todayDate()
+{
+    const dbase::CivilDate civil = dbase::civilFromDays(static_cast<std::int64_t>(today()));
+    return {civil.year, civil.month, civil.day};
+}
+
 void TDateEdit::setCalendarRunner(CalendarRunner runner)
 {
     calendarRunner() = runner ? std::move(runner) : runModally;

@@ -5,6 +5,7 @@
 
 #include "editors/button_edit.h"
 
+#include <QDate>
 #include <QMenu>
 #include <functional>
 #include <optional>
@@ -68,6 +69,8 @@ public:
     // Where "today" comes from (the clock by default); tests fix it.
     static void setTodayProvider(std::function<double()> today);
     static double today();
+    // The same day as a calendar date.
+    static QDate todayDate();
 
     // How the button shows the calendar; it returns the calendar's result.
     // The default runs it modally; tests drive the calendar instead.

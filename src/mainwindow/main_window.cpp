@@ -89,6 +89,7 @@ TForm3::TForm3(Setup setup, QWidget* owner)
     connect(Splitter, &TSplitControl::dropped, this, &TForm3::SplitterDropped);
     buildMenus();
     buildWindowMenu();
+    buildBrowserCommands();
 
     resize(DesignWindowSize);
     const QSize screen = platform::metrics().screenSize();

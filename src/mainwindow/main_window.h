@@ -37,6 +37,10 @@ class TSplitControl;
 namespace filter {
 class TFilterList;
 }
+namespace browser {
+class QuickAccessSites;
+class TBrowser;
+}
 namespace shell {
 class TFilterTemplateList;
 class THeaderTemplateList;
@@ -173,6 +177,11 @@ public:
     QMenu* templateMenu() const { return TemplateRMenu; }
     // The templates offered for new records (the template button's list).
     QMenu* newRecordTemplateMenu();
+    // Capture Web Page into a new record (B_RCapture, Alt+W, the tray);
+    // only while B_RCapture is enabled.
+    void B_RCaptureClick();
+    // The quick access sites (the tray lists them too).
+    browser::QuickAccessSites* quickAccess() const { return quickAccess_; }
 
     filter::TFilterList& filterList() { return *filter_; }
     mainwindow::TSortButton* sortButton() const { return SortButton1; }
@@ -303,6 +312,19 @@ private:
     void dateFormatChosen(int dateIndex, int code);
     bool handlePaneTab(const QKeyEvent& key);
 
+    // Browser link (main_window_browser.cpp)
+    void buildBrowserCommands();
+    void setUpBrowser(browser::TBrowser& browser) const;
+    void captureIntoField(int field);
+    void R0BtnClick();
+    void R1BtnClick();
+    void B_RGoClick();
+    void Go1Click(int row);
+    void IntoNewRecord1Click();
+    void IntoCurrentRecord1Click(int row);
+    void showCapturedRecord(std::uint32_t recno);
+    void SponsorBtnClick();
+
     // Commands
     void B_ExportClick();
     void B_ImportClick();
@@ -415,4 +437,6 @@ private:
     std::vector<SpeedButton> advancedButtons_;
     std::map<QString, QAction*> actions_;
     QMenu* PopupMenu2 = nullptr;
+    browser::QuickAccessSites* quickAccess_ = nullptr;
+    QMenu* PopupMenu5 = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "mainwindow/menu_text.h"
 #include "mainwindow/page_rules.h"
 
-#include <dbase/date.h>
 #include <dbase/errors.h>
 #include <dbase/table.h>
 #include <editors/date_edit.h>
@@ -46,12 +45,6 @@ namespace {
 // R1, the web address: what the user recognises a record by.
 constexpr int AddressColumn = store::FirstDataField + 1;
 constexpr const char* InUseNotPastedText = "Record in use - not Pasted!";
-
-QDate dateOfDay(double day)
-{
-    const dbase::CivilDate civil = dbase::civilFromDays(std::int64_t(day));
-    return {civil.year, civil.month, civil.day};
-}
 
 // One item per field. A caption of one minus sign is a separator line, as
 // in any menu; an ampersand is shown as it is (an address's "&" is no
@@ -201,10 +194,10 @@ void TForm3::buildRecordMenus()
     namedMenu(PopupMenu1, "ViewCopyBuffer1", QStringLiteral("&View Copy Buffer"));
     PopupMenu1->addSeparator();
     laterItem(PopupMenu1, "PrintRecord1", QStringLiteral("P&rint Record"));
-    QMenu* capture = namedMenu(PopupMenu1, "CaptureWebPage2", QStringLiteral("Capture &Web Page"));
-    laterItem(capture, "IntoNewRecord1", QStringLiteral("Into &New Record"));
-    laterItem(capture, "IntoCurrentRecord1", QStringLiteral("Into &Current Record"));
-    capture->menuAction()->setEnabled(false);
+    namedItem(PopupMenu1, "Go1", QStringLiteral("&Go To Web Page"));
+    QMenu* capture = namedMenu(PopupMenu1, "CaptureWebPage1", QStringLiteral("Capture &Web Page"));
+    namedItem(capture, "IntoNewRecord1", QStringLiteral("Into New Record"));
+    namedItem(capture, "IntoCurrentRecord1", QStringLiteral("Into Current Record"));
     PopupMenu1->addSeparator();
     connect(namedItem(PopupMenu1, "Font1", QStringLiteral("&Font...")), &QAction::triggered, this,
             &TForm3::Font1Click);
@@ -225,6 +218,8 @@ void TForm3::buildRecordMenus()
     paneItem("PasteRecord2", QStringLiteral("&Paste Record"), &TForm3::B_RPasteClick);
     paneItem("DeleteRecord2", QStringLiteral("&Delete Record"), &TForm3::B_RDeleteClick);
     laterItem(PopupMenu3, "PrintRecord2", QStringLiteral("P&rint Record"));
+    namedItem(PopupMenu3, "GoToWebPage1", QStringLiteral("&Go To Web Page"));
+    namedItem(PopupMenu3, "CaptureWebPage2", QStringLiteral("Capture &Web Page"));
     PopupMenu3->addSeparator();
     namedMenu(PopupMenu3, "ViewCopyBuffer2", QStringLiteral("&View Copy Buffer"));
     paneItem("Synchronize1", QStringLiteral("S&ynchronize"), &TForm3::B_RSynchroClick);
@@ -428,6 +423,8 @@ void TForm3::UpdateEnabledStates()
     button("B_RDelete")->setEnabled(commands.deleteRecord);
     button("B_RPaste")->setEnabled(commands.paste);
     button("B_RSynchro")->setEnabled(true);
+    button("B_RCapture")->setEnabled(commands.copy);
+    button("B_RGo")->setEnabled(true);
     for (QMenu* replace : replaceMenus_)
         replace->menuAction()->setEnabled(commands.loadTemplate);
 }
@@ -454,7 +451,7 @@ void TForm3::B_NewClick()
     if (index < 0)
         return;
     store::RecordTemplates templates(*database_, templateNames_);
-    templates.today = [] { return dateOfDay(editors::TDateEdit::today()); };
+    templates.today = &editors::TDateEdit::todayDate;
     if (const std::optional<store::RecordValues> values = templates.load(index, this)) {
         recordPane_->show(*values);
     }
@@ -500,7 +497,7 @@ void TForm3::replaceWithTemplate(const QString& name)
     if (!bookView_ || inUse_ || databaseReadOnly())
         return;
     store::RecordTemplates templates(*database_, templateNames_);
-    templates.today = [] { return dateOfDay(editors::TDateEdit::today()); };
+    templates.today = &editors::TDateEdit::todayDate;
     if (const std::optional<store::RecordValues> values = templates.replacementFor(name, this)) {
         recordPane_->show(*values);
         RecordSaved = false;
@@ -685,6 +682,9 @@ void TForm3::PopupMenu1Popup(int row)
     PopupMenu1->findChild<QAction*>(QStringLiteral("Deleterecord1"))->setEnabled(writable);
     PopupMenu1->findChild<QAction*>(QStringLiteral("CopyRecord1"))->setEnabled(writable);
     PopupMenu1->findChild<QAction*>(QStringLiteral("PasteRecord1"))->setEnabled(writable && copyBufferFilled());
+    PopupMenu1->findChild<QAction*>(QStringLiteral("IntoNewRecord1"))->setEnabled(writable);
+    PopupMenu1->findChild<QAction*>(QStringLiteral("IntoCurrentRecord1"))
+        ->setEnabled(writable && pane::paneCommands(paneState()).intoCurrentRecord);
     auto* quickView = PopupMenu1->findChild<QMenu*>(QStringLiteral("QuickView1"));
     auto* viewBuffer = PopupMenu1->findChild<QMenu*>(QStringLiteral("ViewCopyBuffer1"));
     quickView->clear();
@@ -736,6 +736,8 @@ void TForm3::PopupMenu3Popup()
     item("CopyRecord2")->setEnabled(button("B_RCopy"));
     item("DeleteRecord2")->setEnabled(button("B_RDelete"));
     item("Synchronize1")->setEnabled(button("B_RSynchro"));
+    item("GoToWebPage1")->setEnabled(button("B_RGo"));
+    item("CaptureWebPage2")->setEnabled(button("B_RCapture"));
     item("SaveRecordToTemplate1")->setEnabled(bookView_ != nullptr);
     auto* viewBuffer = PopupMenu3->findChild<QMenu*>(QStringLiteral("ViewCopyBuffer2"));
     viewBuffer->clear();

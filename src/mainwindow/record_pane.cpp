@@ -7,6 +7,7 @@
 #include <editors/button_edit.h>
 #include <shell/byte_limit.h>
 #include <editors/date_edit.h>
+#include <editors/field_text.h>
 #include <editors/lookup.h>
 #include <editors/text_lines.h>
 #include <store/list_files.h>
@@ -45,31 +46,6 @@ QRect rowLabel(int row) { return {LabelLeft, rowTop(row) + 2, LabelWidth, 20}; }
 // A field under its label, taking the rest of the page.
 QRect pageBox() { return {LabelLeft, 30, PageWidth - 2 * LabelLeft, PageHeight - 8 - 30}; }
 QRect pageLabel() { return {LabelLeft, 8, 200, 20}; }
-
-QString textOf(const QWidget* control)
-{
-    if (auto* line = qobject_cast<const QLineEdit*>(control))
-        return line->text();
-    if (auto* combo = qobject_cast<const QComboBox*>(control))
-        return combo->currentText();
-    if (auto* memo = qobject_cast<const QPlainTextEdit*>(control))
-        return editors::memoText(*memo); // toPlainText() would turn no-break spaces into spaces
-    return {};
-}
-
-void setTextOf(QWidget* control, const QString& text)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(control)) {
-        line->setText(text);
-        line->setCursorPosition(0);
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        combo->setEditText(text);
-        if (combo->lineEdit())
-            combo->lineEdit()->setCursorPosition(0);
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-        memo->setPlainText(text);
-    }
-}
 
 std::vector<std::string> memoLinesOf(const QString& text)
 {
@@ -133,9 +109,6 @@ void TRecordPane::build(const QStringList& labels)
     const auto clickEdit = [this](int n, const char* name, const QString& buttonHint) {
         auto* edit = addField<editors::TClickEdit>(n, name, TextHint, rowBox(n), rowLabel(n));
         edit->setButtonHint(buttonHint);
-        // Capturing a web page's title and address comes with the browser
-        // link; until then the button says so by being disabled.
-        edit->button()->setEnabled(false);
     };
     const auto lookup = [this](int n, int row, const char* name, int width = FieldWidth) {
         auto* combo = addField<editors::TLookup>(n, name, LookupHint, rowBox(row, width), rowLabel(row));
@@ -299,7 +272,7 @@ void TRecordPane::show(const store::RecordValues& values)
             else if (auto* date = qobject_cast<editors::TDateEdit*>(control))
                 date->ClearDate();
             else
-                setTextOf(control, {});
+                editors::setFieldText(control, {});
             continue;
         }
         const store::FieldValue& value = values.fields[std::size_t(n)];
@@ -308,9 +281,9 @@ void TRecordPane::show(const store::RecordValues& values)
         } else if (auto* date = qobject_cast<editors::TDateEdit*>(control)) {
             date->SetDateValue(value.kind == store::FieldKind::Date ? value.date : 0.0);
         } else if (value.kind == store::FieldKind::Memo) {
-            setTextOf(control, joinedLines(value.lines));
+            editors::setFieldText(control, joinedLines(value.lines));
         } else {
-            setTextOf(control, storedText(value.text));
+            editors::setFieldText(control, storedText(value.text));
         }
     }
     shownDates_.clear();
@@ -337,7 +310,7 @@ store::RecordValues TRecordPane::values(const store::FieldKinds& kinds) const
                 value.date = date->GetDateValue();
             break;
         case store::FieldKind::Memo:
-            value.lines = memoLinesOf(textOf(control));
+            value.lines = memoLinesOf(editors::fieldText(control));
             break;
         case store::FieldKind::Picture:
             if (auto* picture = qobject_cast<const TPictureBox*>(control))
@@ -345,7 +318,7 @@ store::RecordValues TRecordPane::values(const store::FieldKinds& kinds) const
             break;
         case store::FieldKind::Text:
         case store::FieldKind::Other:
-            value.text = textOf(control).toStdString();
+            value.text = editors::fieldText(control).toStdString();
             break;
         }
     }
@@ -361,7 +334,7 @@ bool TRecordPane::isEmpty() const
         } else if (auto* date = qobject_cast<const editors::TDateEdit*>(control)) {
             if (!date->IsBlankDate())
                 return false;
-        } else if (!textOf(control).isEmpty()) {
+        } else if (!editors::fieldText(control).isEmpty()) {
             return false;
         }
     }
@@ -391,13 +364,9 @@ std::vector<TRecordPane::DroppedDate> TRecordPane::restorePartialDates()
 
 void TRecordPane::setFieldsEnabled(bool enabled)
 {
-    for (QWidget* control : fields_) {
+    // The capture buttons of Title and Address go with their fields.
+    for (QWidget* control : fields_)
         editors::setFieldEnabled(control, enabled);
-        // Enabling an edit enables its button too; the capture buttons
-        // stay off until capturing exists.
-        if (auto* edit = qobject_cast<editors::TClickEdit*>(control))
-            edit->button()->setEnabled(false);
-    }
 }
 
 bool TRecordPane::fieldsEnabled() const

@@ -2,6 +2,8 @@
 
 #include "mainwindow/main_window.h"
 
+#include <browser/quick_access_sites.h>
+
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -26,10 +28,11 @@ TTrayForm::TTrayForm(bool startHidden, bool hasTray, QWidget* parent)
     StartHidden1->setObjectName(QStringLiteral("StartHidden1"));
     StartHidden1->setCheckable(true);
     connect(StartHidden1, &QAction::triggered, this, [this] { startHidden_ = !startHidden_; });
-    // The capture into a new record comes with the browser link.
-    QAction* capture = PopupMenu1->addAction(QStringLiteral("Capture Web Site Into New Record"));
+    QAction* capture = PopupMenu1->addAction(QStringLiteral("Capture Web Site Into New Record"), this, [this] {
+        if (window_)
+            window_->B_RCaptureClick();
+    });
     capture->setObjectName(QStringLiteral("Get1"));
-    capture->setEnabled(false);
     QAction* sites = PopupMenu1->addAction(QStringLiteral("Quick Access Sites:"));
     sites->setObjectName(QStringLiteral("QuickAccessSites1"));
     sites->setEnabled(false);
@@ -55,6 +58,9 @@ void TTrayForm::PopupMenu1Popup()
     StartHidden1->setChecked(startHidden_);
     Show1->setText(window_ && window_->isVisible() ? QStringLiteral("Hide Netkessel")
                                                    : QStringLiteral("Show Netkessel"));
+    // The sites follow the five fixed items.
+    if (window_ && window_->quickAccess())
+        window_->quickAccess()->fillMenu(PopupMenu1, 5);
 }
 
 void TTrayForm::Show1Click()

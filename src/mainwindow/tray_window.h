@@ -1,6 +1,7 @@
 #pragma once
 // The tray window: never shown. Its notification-area icon and menu show or
-// hide the main window and end the program. Desktops without a
+// hide the main window, end the program, capture the browser's page into a
+// new record and open the quick access sites. Desktops without a
 // notification area get no icon; the main window then closes and minimises
 // like any other window.
 

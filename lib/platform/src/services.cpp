@@ -16,8 +16,11 @@ Services& qtDefaults()
     static QtCursor qtCursor;
     static QtProcessLauncher launcher;
     static QtMetrics qtMetrics;
+    static DesktopWindowSystem desktopWindows;
+    static DesktopDdeClient desktopDde;
     static Services defaults{&messageBox, &inputBox, &commonDialogs, &helpService,
-                             &qtBeeper,   &qtCursor, &launcher,      &qtMetrics};
+                             &qtBeeper,   &qtCursor, &launcher,      &qtMetrics,
+                             &desktopWindows, &desktopDde};
     return defaults;
 }
 
@@ -37,6 +40,8 @@ Beeper& beeper() { return *current().beeper; }
 CursorService& cursor() { return *current().cursor; }
 ProcessLauncher& processes() { return *current().processes; }
 SystemMetrics& metrics() { return *current().metrics; }
+WindowSystem& windowSystem() { return *current().windows; }
+DdeClient& dde() { return *current().dde; }
 
 ScopedServices::ScopedServices(const Services& replacement)
     : previous_(current())
@@ -54,6 +59,8 @@ ScopedServices::ScopedServices(const Services& replacement)
     take(now.cursor, replacement.cursor);
     take(now.processes, replacement.processes);
     take(now.metrics, replacement.metrics);
+    take(now.windows, replacement.windows);
+    take(now.dde, replacement.dde);
 }
 
 ScopedServices::~ScopedServices() { current() = previous_; }

@@ -194,7 +194,7 @@ TEST_F(WindowCloseTest, TrayMenuShowsHidesAndEnds)
     EXPECT_TRUE(tray.startHidden());
     emit menu->aboutToShow();
     EXPECT_TRUE(startHidden->isChecked());
-    EXPECT_FALSE(menu->findChild<QAction*>("Get1")->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>("Get1")->isEnabled());
     menu->findChild<QAction*>("Terminate1")->trigger();
     EXPECT_EQ(terminate.count(), 1);
 }

@@ -34,6 +34,7 @@ protected:
         accounts.login.access = readOnly ? shell::PublicReadOnly : shell::PublicReadWrite;
         accounts.login.homeDir = home.path() + "/DATA";
         setup.accounts = &accounts;
+        setup.homeDir = homeDir;
         window = std::make_unique<TForm3>(std::move(setup));
         window->setReminderPresenter([this](QWidget*, bool remindersOn, bool) {
             ++remindersShown;
@@ -55,6 +56,8 @@ protected:
     shell::UserOptions options;
     shell::Accounts accounts;
     shell::ReminderDates reminders;
+    // The user's settings directory; none when empty.
+    QString homeDir;
     std::unique_ptr<TForm3> window;
     int remindersShown = 0;
 };

@@ -21,7 +21,9 @@
 #include "platform/services.h"
 
 #include <QFont>
+#include <QStringList>
 #include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -134,6 +136,65 @@ public:
     int frame = 4;
 };
 
+// A scripted desktop of windows. Reads are answered from the windows
+// added; sends, posts and activations are recorded in `actions`, one line
+// each: "send 5 SetText http://a/", "post 5 KeyDown 13 0x1c0001",
+// "activate 2" (see describe()). A SetText changes the window's caption,
+// as it would change a real control's text.
+class FakeWindowSystem : public WindowSystem {
+public:
+    // parent 0: a top-level window, below those added before it. Children
+    // follow each other in the order they are added.
+    WindowId addWindow(const QString& className, const QString& caption = {}, WindowId parent = 0,
+                       bool visible = true);
+
+    std::vector<WindowId> topLevelWindows() override;
+    WindowId firstChild(WindowId window) override;
+    WindowId nextSibling(WindowId window) override;
+    QString className(WindowId window) override;
+    QString caption(WindowId window, int maxChars = 255) override;
+    bool isVisible(WindowId window) override;
+    bool send(WindowId window, const WindowMessage& message) override;
+    bool post(WindowId window, const WindowMessage& message) override;
+    bool activate(WindowId window) override;
+
+    QStringList actions;
+    // Every read (window list, child, sibling, class, caption, visibility).
+    int reads = 0;
+
+private:
+    struct Window {
+        QString className;
+        QString caption;
+        WindowId parent = 0;
+        bool visible = true;
+        std::vector<WindowId> children;
+    };
+    bool deliver(const char* how, WindowId window, const WindowMessage& message);
+    const std::vector<WindowId>& siblingsOf(WindowId window) const;
+
+    std::map<WindowId, Window> windows_;
+    std::vector<WindowId> topLevel_;
+    WindowId next_ = 1;
+};
+
+// Scripted DDE servers. Every call is recorded in `calls`: "connect
+// NETSCAPE WWW_OpenURL" (or "refused ..." when no server takes it),
+// "request <item> <time-out>", "close".
+class FakeDdeClient : public DdeClient {
+public:
+    // A server that takes the service and topic and answers every request
+    // with the reply (nullopt: the request fails).
+    void addServer(const QString& service, const QString& topic, std::optional<QString> reply = QString());
+
+    std::unique_ptr<DdeConversation> connect(const QString& service, const QString& topic) override;
+
+    QStringList calls;
+
+private:
+    std::map<std::pair<QString, QString>, std::optional<QString>> servers_;
+};
+
 // All fakes, installed for the lifetime of the object.
 class FakeServices {
 public:
@@ -149,6 +210,8 @@ public:
     FakeCursor cursor;
     FakeProcessLauncher processes;
     FakeMetrics metrics;
+    FakeWindowSystem windows;
+    FakeDdeClient dde;
 
 private:
     ScopedServices installed_;

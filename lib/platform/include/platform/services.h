@@ -5,10 +5,12 @@
 // fakes with platform::FakeServices (platform/fakes.h), which replaces all
 // of them for its lifetime.
 
+#include "platform/dde_client.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "platform/window_system.h"
 
 namespace platform {
 
@@ -21,6 +23,8 @@ struct Services {
     CursorService* cursor = nullptr;
     ProcessLauncher* processes = nullptr;
     SystemMetrics* metrics = nullptr;
+    WindowSystem* windows = nullptr;
+    DdeClient* dde = nullptr;
 };
 
 // Until something is installed these are the Qt implementations.
@@ -32,6 +36,8 @@ Beeper& beeper();
 CursorService& cursor();
 ProcessLauncher& processes();
 SystemMetrics& metrics();
+WindowSystem& windowSystem();
+DdeClient& dde();
 
 // Installs a set of services (members left null keep the current ones) and
 // puts the previous set back when it goes. The services must outlive it.
