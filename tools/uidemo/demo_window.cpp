@@ -1,5 +1,6 @@
 #include "demo_window.h"
 
+#include "browser/web_edit.h"
 #include "editors/button_edit.h"
 #include "editors/edit_menu.h"
 #include "mainwindow/record_buttons.h"
@@ -206,6 +207,16 @@ QWidget* DemoWindow::buildFields()
     directory->setObjectName(QStringLiteral("DataDir"));
     directory->setText(QStringLiteral("/tmp"));
 
+    // The web address field: its button sends the address to a running
+    // browser, its own menu also takes the browser's address.
+    auto* web = new browser::TWebEdit(fields);
+    web->setObjectName(QStringLiteral("WebEdit1"));
+    web->setText(QStringLiteral("http://roast.example.com/"));
+    connect(web, &browser::TWebEdit::OnSetFont, this,
+            [this] { showStatus(QStringLiteral("Font requested for WebEdit1")); });
+    connect(web, &browser::TWebEdit::OnSetColor, this,
+            [this] { showStatus(QStringLiteral("Colour requested for WebEdit1")); });
+
     auto* notes = new QPlainTextEdit(fields);
     notes->setObjectName(QStringLiteral("R15"));
     notes->setTabChangesFocus(true);
@@ -226,6 +237,7 @@ QWidget* DemoWindow::buildFields()
     form->addRow(QStringLiteral("Date (locked):"), date);
     form->addRow(QStringLiteral("Keywords:"), plain);
     form->addRow(QStringLiteral("Directory:"), directory);
+    form->addRow(QStringLiteral("Web address:"), web);
     form->addRow(QStringLiteral("Notes:"), notes);
     return fields;
 }
