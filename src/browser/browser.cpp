@@ -9,7 +9,6 @@
 #include <editors/field_text.h>
 #include <platform/services.h>
 #include <store/copy_buffer.h>
-#include <store/database.h>
 #include <store/record_layout.h>
 #include <store/sort_index.h>
 
@@ -210,28 +209,30 @@ void TBrowser::SendAddress(const FieldList* fields)
     runAttempts([&address](BrowserAttempt& browser) { return browser.send(address); });
 }
 
-TBrowser::RecordResult TBrowser::CaptureIntoRecord(const RecordTarget& target)
+TBrowser::RecordResult TBrowser::CaptureIntoRecord(const std::function<std::optional<RecordTarget>()>& locate)
 {
-    if (!target.table)
-        return RecordResult::NothingCaptured;
-    dbase::Table& table = *target.table;
-    setColumnLimits(columnBytes(table, TitleColumn), columnBytes(table, AddressColumn));
     CapturePage();
     // No page, no record: a record without an address would be a stray one.
-    if (!found_ || slots_[AddressSlot].isEmpty() || !table.isOpen())
+    if (!found_ || slots_[AddressSlot].isEmpty())
         return RecordResult::NothingCaptured;
+    const std::optional<RecordTarget> located = locate();
+    if (!located || !located->table || !located->table->isOpen())
+        return RecordResult::NothingCaptured;
+    const RecordTarget& target = *located;
+    dbase::Table& table = *target.table;
+    const QString title = columnText(slots_[TitleSlot], columnBytes(table, TitleColumn)).text;
+    const QString address = columnText(slots_[AddressSlot], columnBytes(table, AddressColumn)).text;
     store::Letter before;
     store::Letter after;
     try {
-        if (!store::goToPosition(table, target.position))
-            return RecordResult::Failed;
-        if (table.eof()) {
+        if (!target.recno) {
             const std::optional<store::RecordValues> start =
                 target.templateValues ? target.templateValues() : std::nullopt;
             table.append();
             if (start)
                 store::writeRecordValues(table, *start);
         } else {
+            table.gotoRecNo(*target.recno);
             table.edit();
             if (target.sortIndex)
                 before = target.sortIndex->letterOf(table);
@@ -243,8 +244,8 @@ TBrowser::RecordResult TBrowser::CaptureIntoRecord(const RecordTarget& target)
             if (column < table.fieldCount() && table.asString(column).empty())
                 setText(column, text);
         };
-        setText(TitleColumn, slots_[TitleSlot]);
-        setText(AddressColumn, slots_[AddressSlot]);
+        setText(TitleColumn, title);
+        setText(AddressColumn, address);
         setIfEmpty(Category1Column, slots_[Category1Slot]);
         setIfEmpty(Category2Column, slots_[Category2Slot]);
         setIfEmpty(TypeColumn, slots_[TypeSlot]);

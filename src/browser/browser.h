@@ -78,8 +78,9 @@ public:
     // Where CaptureIntoRecord writes and what it starts a new record from.
     struct RecordTarget {
         dbase::Table* table = nullptr;
-        // Position in the table's order; past the last: a new record.
-        std::uint64_t position = 0;
+        // The record to write, by its physical number; none: a new record
+        // is appended.
+        std::optional<std::uint32_t> recno;
         // The template a new record starts from (asked only when one is
         // appended); none: an empty record.
         std::function<std::optional<store::RecordValues>()> templateValues;
@@ -91,11 +92,12 @@ public:
         std::function<void(std::uint32_t recno)> showRecord;
     };
     enum class RecordResult { NothingCaptured, Written, InUse, Failed };
-    // Captures the page into the record at the position (a new one past the
-    // end): Title and Address, the defaults for an empty Category 1,
-    // Category 2 and Type, today's date. A failed write is cancelled and
-    // reported.
-    RecordResult CaptureIntoRecord(const RecordTarget& target);
+    // Captures the page into a record: Title and Address, the defaults for
+    // an empty Category 1, Category 2 and Type, today's date. The record is
+    // located once the browser has answered (the user may have opened
+    // another database meanwhile; locate then gives none and nothing is
+    // written). A failed write is cancelled and reported.
+    RecordResult CaptureIntoRecord(const std::function<std::optional<RecordTarget>()>& locate);
 
     // The browsers tried, in the search order: attempts 1-13 by windows
     // and DDE, 14 Chromium, 15 Firefox (ports from "browser.ini" now).

@@ -127,47 +127,56 @@ void TForm3::IntoNewRecord1Click()
     if (!bookView_ || databaseReadOnly() || TBrowser::busy() || !leaveForMove())
         return;
     TBrowser browser(TBrowser::RecordPanePositions, this);
-    TBrowser::RecordTarget target;
-    target.table = &database_->listTable();
-    target.position = bookView_->count();
-    target.templateValues = [this]() -> std::optional<store::RecordValues> {
-        const int index = templateNames_.find(newRecordTemplate_);
-        if (index < 0)
+    setUpBrowser(browser);
+    const store::Database* database = database_.get();
+    browser.CaptureIntoRecord([this, database]() -> std::optional<TBrowser::RecordTarget> {
+        if (database_.get() != database || !bookView_)
             return std::nullopt;
-        store::RecordTemplates templates(*database_, templateNames_);
-        templates.today = &editors::TDateEdit::todayDate;
-        return templates.load(index, this);
-    };
-    target.today = editors::TDateEdit::today();
-    target.sortIndex = &database_->sortIndex();
-    target.showRecord = [this](std::uint32_t recno) { showCapturedRecord(recno); };
-    browser.CaptureIntoRecord(target);
+        TBrowser::RecordTarget target;
+        target.table = &database_->listTable();
+        target.templateValues = [this]() -> std::optional<store::RecordValues> {
+            const int index = templateNames_.find(newRecordTemplate_);
+            if (index < 0)
+                return std::nullopt;
+            store::RecordTemplates templates(*database_, templateNames_);
+            templates.today = &editors::TDateEdit::todayDate;
+            return templates.load(index, this);
+        };
+        target.today = editors::TDateEdit::today();
+        target.sortIndex = &database_->sortIndex();
+        target.showRecord = [this](std::uint32_t recno) { showCapturedRecord(recno); };
+        return target;
+    });
 }
 
 void TForm3::IntoCurrentRecord1Click(int row)
 {
-    if (!bookView_ || databaseReadOnly() || inUse_ || row < 0 || TBrowser::busy())
+    if (!bookView_ || databaseReadOnly() || inUse_ || row < 0 || TBrowser::busy() || !bookView_->goToRow(row))
         return;
     dbase::Table& list = database_->listTable();
-    const bool inPane = !bookView_->showsNewRecord() && bookView_->goToRow(row)
-                     && list.recNo() == database_->recordTable().recNo();
+    const std::uint32_t recno = list.recNo();
     TBrowser browser(TBrowser::RecordPanePositions, this);
-    if (inPane) {
-        setUpBrowser(browser);
+    setUpBrowser(browser);
+    if (!bookView_->showsNewRecord() && recno == database_->recordTable().recNo()) {
         browser.CapturePage(&recordPane_->fields());
         return;
     }
-    TBrowser::RecordTarget target;
-    target.table = &list;
-    target.position = bookView_->PageStart() + std::uint64_t(row);
-    target.today = editors::TDateEdit::today();
-    target.sortIndex = &database_->sortIndex();
-    target.showRecord = [this](std::uint32_t) {
-        bookView_->relocateShownRecord(bookView_->showsNewRecord()
-                                           ? std::nullopt
-                                           : std::optional(database_->recordTable().recNo()));
-    };
-    browser.CaptureIntoRecord(target);
+    const store::Database* database = database_.get();
+    browser.CaptureIntoRecord([this, database, recno]() -> std::optional<TBrowser::RecordTarget> {
+        if (database_.get() != database || !bookView_)
+            return std::nullopt;
+        TBrowser::RecordTarget target;
+        target.table = &database_->listTable();
+        target.recno = recno;
+        target.today = editors::TDateEdit::today();
+        target.sortIndex = &database_->sortIndex();
+        target.showRecord = [this](std::uint32_t) {
+            bookView_->relocateShownRecord(bookView_->showsNewRecord()
+                                               ? std::nullopt
+                                               : std::optional(database_->recordTable().recNo()));
+        };
+        return target;
+    });
 }
 
 // The captured record in the pane, with the page list on its page and its
