@@ -80,7 +80,10 @@ TQuickAccessDlg::TQuickAccessDlg(TQuickAccessList& list, QWidget* parent)
 
     for (int i = 0; i < list_.count(); ++i)
         ListBox1->addItem(list_.name(i));
+    // A click makes a row current before it selects it: the step runs
+    // again once the selection has followed.
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TQuickAccessDlg::selectionStep);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TQuickAccessDlg::selectionStep);
     connect(Edit1, &QLineEdit::textChanged, this, &TQuickAccessDlg::updateAddButton);
     connect(Edit2, &QLineEdit::textChanged, this, &TQuickAccessDlg::updateAddButton);
     connect(Button1, &QPushButton::clicked, this, &TQuickAccessDlg::Button1Click);

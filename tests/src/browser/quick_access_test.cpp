@@ -135,8 +135,15 @@ TEST_F(QuickAccessTest, TheDialogEnablesItsButtonsForTheSelection)
     up->click();
     EXPECT_EQ(list.name(0), QStringLiteral("One"));
 
-    // The last one: down does nothing.
-    box->setCurrentRow(2);
+    // The last one, clicked as a user does (the list makes it current
+    // before it selects it): its texts show; down does nothing.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(2)).center());
+    EXPECT_EQ(name->text(), QStringLiteral("Three"));
+    EXPECT_EQ(address->text(), QStringLiteral("http://Three/"));
+    EXPECT_TRUE(update->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
     EXPECT_TRUE(up->isEnabled());
     EXPECT_FALSE(down->isEnabled());
     down->click();
