@@ -1,5 +1,7 @@
 #include "app/end_request.h"
 
+#include <shell/running_work.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -44,6 +46,14 @@ void EndRequest::request()
 
 void EndRequest::tryToEnd()
 {
+    // A search or a replacement in progress stops first (a replacement
+    // cleans up after itself); the end waits for it however long that
+    // takes.
+    if (shell::RunningWork::anyRunning()) {
+        shell::RunningWork::stopAll();
+        QTimer::singleShot(WaitMilliseconds, this, &EndRequest::tryToEnd);
+        return;
+    }
     // What was closed returns from its loop first; the end follows.
     if (waits_ < MostWaits && closeWhatWaits()) {
         ++waits_;

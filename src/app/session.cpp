@@ -14,6 +14,7 @@
 #include <platform/help_key.h>
 #include <platform/services.h>
 #include <shell/hints_file.h>
+#include <shell/running_work.h>
 #include <store/template_files.h>
 
 #include <QApplication>
@@ -130,9 +131,11 @@ bool Session::start()
     if (const auto placement = shell::readWindowPlacement(homeFile(*directories_, shell::windowFileName)))
         mainWindow_->applyPlacement(*placement);
     connect(mainWindow_.get(), &TForm3::exitRequested, this, &Session::exit);
-    // "Terminate Netkessel" is Exit, record save and all.
-    connect(tray_.get(), &TTrayForm::terminateRequested, mainWindow_.get(),
-            [window = mainWindow_.get()] { window->action("Exit1")->trigger(); });
+    // "Terminate Netkessel" is Exit, record save and all, once a search or
+    // a replacement in progress has stopped.
+    connect(tray_.get(), &TTrayForm::terminateRequested, mainWindow_.get(), [window = mainWindow_.get()] {
+        shell::afterRunningWork(window, [window] { window->action("Exit1")->trigger(); });
+    });
     splash.close();
     // An end asked for during the start-up is the end of the run.
     if (endRequested()) {

@@ -208,6 +208,8 @@ void TBookView::RefreshPage()
 {
     if (!pageDisplayEnabled_)
         return;
+    if (clearFoundField)
+        clearFoundField();
     for (TFormatedButton* row : rows_)
         row->clearCellTexts();
     FillPage();
@@ -397,6 +399,14 @@ void TBookView::Synchronize(std::uint32_t recno)
     const auto rows = std::uint64_t(RecordsPerPage());
     pageStart_ = *position / rows * rows;
     showPosition(*position, currentLetter_);
+}
+
+void TBookView::showFound(std::uint64_t position)
+{
+    const auto rows = std::uint64_t(RecordsPerPage());
+    pageStart_ = position / rows * rows;
+    forgetShownRecord();
+    showPosition(position, currentLetter_);
 }
 
 void TBookView::showAfterDeleting()

@@ -55,6 +55,9 @@ public:
     // new, empty one with newRecord), once the position is known and before
     // the page is refilled.
     std::function<void(bool newRecord)> loadRecord;
+    // Gives a field editor painted as a find match its colours back; every
+    // refill of the page calls it first.
+    std::function<void()> clearFoundField;
     bool readOnly = false;
 
     void setColumns(std::vector<PageColumn> columns);
@@ -89,6 +92,9 @@ public:
     // row is selected (where commands leave the user afterwards).
     void focusSelectedRow();
     void ShowRecordAt(std::uint64_t position);
+    // Shows the record at the position of the current range on the page
+    // that holds it, without saving (a find match: the walk saved first).
+    void showFound(std::uint64_t position);
     // Forgets the record shown, so that the next ShowRecordAt saves nothing
     // (it is gone, or saved already).
     void forgetShownRecord() { currentPosition_ = 0; }

@@ -22,6 +22,7 @@
 #include <shell/login_dialog.h>
 #include <shell/password_dialog.h>
 #include <store/load_database_dialog.h>
+#include <search/found_field.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -60,7 +61,8 @@ std::unique_ptr<shell::Accounts> supervisorAccounts(const TForm3::Setup& setup)
 TForm3::TForm3(Setup setup, QWidget* owner)
     : QMainWindow(owner, Qt::Window), setup_(std::move(setup)), options_(*setup_.options),
       ownAccounts_(supervisorAccounts(setup_)), accounts_(setup_.accounts ? *setup_.accounts : *ownAccounts_),
-      database_(std::make_unique<store::Database>(setup_.location, this)), now_(&currentDayNumber)
+      database_(std::make_unique<store::Database>(setup_.location, this)), now_(&currentDayNumber),
+      foundField_(std::make_unique<search::FoundField>())
 {
     filter_ = setup_.filter;
     if (!filter_) {
@@ -120,6 +122,7 @@ TForm3::TForm3(Setup setup, QWidget* owner)
 TForm3::~TForm3()
 {
     LayoutSuspended = true;
+    closeSearchWindows();
     if (!setup_.homeDir.isEmpty())
         KavrelHeader1->saveFile(setup_.homeDir + QStringLiteral("/header.dat"));
     qApp->removeEventFilter(this);
@@ -185,6 +188,8 @@ void TForm3::startBookView()
     templateNames_.load(database_->location().databaseDir);
     rebuildTemplateMenus();
     bookView_->readOnly = databaseReadOnly();
+    bookView_->clearFoundField = [this] { foundField_->clear(); };
+    action("Replace1")->setEnabled(!databaseReadOnly());
     bookView_->setRecordFont(fontOf(options_.fonts[RecordButtonFont]));
     store::TIndex& index = database_->sortIndex();
     index.setLetterTabsInUse(options_.noLetterTabs == 0);
@@ -235,6 +240,7 @@ void TForm3::LoadDatabase(const QString& databaseDir, const QString& fileName)
         return;
     if (!LeaveRecord())
         return;
+    closeSearchWindows();
     filter::storeAndClearFilter(*filter_, setup_.homeDir, this);
     database_->sortIndex().saveSort();
     try {

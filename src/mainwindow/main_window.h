@@ -18,10 +18,12 @@
 #include <store/record_templates.h>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -44,6 +46,11 @@ class TBrowser;
 namespace shell {
 class TFilterTemplateList;
 class THeaderTemplateList;
+}
+namespace search {
+class FoundField;
+class TFindDlg;
+class TReplaceDlg;
 }
 namespace mainwindow {
 class BuildProgressWindow;
@@ -349,6 +356,22 @@ private:
     void setHints(int hide);
     void setDeleteMode(int mode);
 
+    // Find and Replace (main_window_search.cpp)
+    void B_SearchClick();
+    void Replace1Click();
+    // Before another database is loaded: the windows work on this one.
+    void closeSearchWindows();
+    std::map<int, QString> datePatternsByColumn() const;
+    bool findBeforeFind(bool forward);
+    bool findRangeEnd(bool forward);
+    void findFound();
+    void findNotFound();
+    bool findBeforeFindNext();
+    bool findBeforeFindAll();
+    void findAfterFindAll();
+    std::optional<store::FilterState> replaceBefore();
+    void replaceAfter();
+
     // Showing and closing
     void showRecordAfresh();
     bool runCloseSequence();
@@ -439,4 +462,12 @@ private:
     QMenu* PopupMenu2 = nullptr;
     browser::QuickAccessSites* quickAccess_ = nullptr;
     QMenu* PopupMenu5 = nullptr;
+    QPointer<search::TFindDlg> findDlg_;
+    QPointer<search::TReplaceDlg> replaceDlg_;
+    std::unique_ptr<search::FoundField> foundField_;
+    // The letter range the last Find or match was in.
+    char findLetter_ = 'A';
+    // A non-stop search or a replacement passed its save of the pane's
+    // record: afterwards the view is rebuilt.
+    bool searchRunning_ = false;
 };

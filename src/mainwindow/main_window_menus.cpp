@@ -300,8 +300,8 @@ void TForm3::buildMenus()
 
     QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
     search->setObjectName(QStringLiteral("Search1"));
-    addCommand(search, QStringLiteral("&Find"), "Find1")->setToolTip(QStringLiteral("Find [Ctrl+F]"));
-    addCommand(search, QStringLiteral("&Replace"), "Replace1")->setToolTip(QStringLiteral("Replace"));
+    addCommand(search, QStringLiteral("&Find"), "Find1", &TForm3::B_SearchClick)->setToolTip(QStringLiteral("Find [Ctrl+F]"));
+    addCommand(search, QStringLiteral("&Replace"), "Replace1", &TForm3::Replace1Click)->setToolTip(QStringLiteral("Replace"));
 
     // A menu-bar entry that runs its command directly.
     QAction* options = menuBar()->addAction(QStringLiteral("&Options"));

@@ -33,11 +33,13 @@ QStringList FakeMessageBox::texts() const
 MessageAnswer FakeMessageBox::present(const Message& message, QWidget* parent)
 {
     shown.push_back(message);
-    const MessageAnswer cancel = message.buttons == MessageButtons::YesNo         ? MessageAnswer::No
-                                 : message.buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel
-                                                                                  : MessageAnswer::Ok;
+    const MessageAnswer cancel =
+        message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoHelp ? MessageAnswer::No
+        : message.buttons == MessageButtons::YesNoCancel                                          ? MessageAnswer::Cancel
+                                                                                                   : MessageAnswer::Ok;
     const Reply reply = takeFront(replies_, Reply{cancel, false});
-    if (reply.pressHelpFirst && message.buttons == MessageButtons::OkHelp)
+    const bool hasHelp = message.buttons == MessageButtons::OkHelp || message.buttons == MessageButtons::YesNoHelp;
+    if (reply.pressHelpFirst && hasHelp)
         help().showTopic(message.helpTopic, parent);
     return reply.answer;
 }

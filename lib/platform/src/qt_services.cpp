@@ -58,6 +58,7 @@ QDialogButtonBox::StandardButtons buttonsFor(MessageButtons buttons)
     case MessageButtons::YesNo: return QDialogButtonBox::Yes | QDialogButtonBox::No;
     case MessageButtons::OkHelp: return QDialogButtonBox::Ok | QDialogButtonBox::Help;
     case MessageButtons::YesNoCancel: return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
+    case MessageButtons::YesNoHelp: return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Help;
     }
     return QDialogButtonBox::Ok;
 }
@@ -173,7 +174,7 @@ MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
     const bool accepted = result == QDialog::Accepted;
     if (message.buttons == MessageButtons::YesNoCancel)
         return accepted ? MessageAnswer::Yes : result == NoResult ? MessageAnswer::No : MessageAnswer::Cancel;
-    if (message.buttons == MessageButtons::YesNo)
+    if (message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoHelp)
         return accepted ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }

@@ -130,6 +130,22 @@ TEST(MessageBox, TheRealBoxAnswersNoAndIsLogged)
     whenModal([](QWidget* modal) { QTest::mouseClick(standardButton(modal, QDialogButtonBox::No), Qt::LeftButton); });
     EXPECT_EQ(box.show({MessageKind::Confirmation, QStringLiteral("Delete?"), MessageButtons::YesNo, 0, {}}), MessageAnswer::No);
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("Message (confirmation): Delete? -> No")});
+
+    // Yes, No and Help: Help leaves the box open, Yes answers.
+    FakeServices fake;
+    whenModal([](QWidget* modal) {
+        QTest::mouseClick(standardButton(modal, QDialogButtonBox::Help), Qt::LeftButton);
+        QTest::mouseClick(standardButton(modal, QDialogButtonBox::Yes), Qt::LeftButton);
+    });
+    EXPECT_EQ(box.show({MessageKind::Warning, QStringLiteral("Dangerous!"), MessageButtons::YesNoHelp, 130, {}}),
+              MessageAnswer::Yes);
+    EXPECT_EQ(fake.help.topics, std::vector<int>{130});
+    fake.messages.queueHelpThen(MessageAnswer::No);
+    EXPECT_EQ(messages().show({MessageKind::Warning, QStringLiteral("Again?"), MessageButtons::YesNoHelp, 130, {}}),
+              MessageAnswer::No);
+    EXPECT_EQ(messages().show({MessageKind::Warning, QStringLiteral("Unanswered"), MessageButtons::YesNoHelp, 0, {}}),
+              MessageAnswer::No);
+    EXPECT_EQ(fake.help.topics, (std::vector<int>{130, 130}));
 }
 
 TEST(MessageBox, YesNoCancelAnswersTheButtonPressedAndCancelForEscape)

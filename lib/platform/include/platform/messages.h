@@ -19,6 +19,8 @@ enum class MessageButtons {
     OkHelp,
     // "&Yes", "&No" and "Cancel"; closing the box (Escape) is Cancel.
     YesNoCancel,
+    // Yes, No and Help: Help as above; closing counts as No.
+    YesNoHelp,
 };
 
 // What ended the box. Closing a Yes/No box with Escape counts as No, a
