@@ -10,89 +10,20 @@
 #include <platform/log.h>
 #include <platform/services.h>
 #include <shell/radio_group.h>
-#include <shell/running_work.h>
 #include <store/database.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace search {
-
-namespace {
-
-// The loops let events run (Stop, repainting) at least this often.
-constexpr qint64 EventsEveryMs = 5;
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                       QStyle::StandardPixmap icon)
-{
-    auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QElapsedTimer& clock()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return timer;
-}
-
-} // namespace
-
-// While a walk or a non-stop search runs: every control but Stop
-// disabled (each gets its state back), the hourglass up, the run known to
-// an end of the program asked for meanwhile.
-class TFindDlg::Busy {
-public:
-    explicit Busy(TFindDlg& dialog)
-        : dialog_(dialog), work_([&dialog] { dialog.stopRequested_ = true; })
-    {
-        dialog_.stopRequested_ = false;
-        dialog_.running_ = true;
-        for (QWidget* control : {static_cast<QWidget*>(dialog_.ComboBox1), static_cast<QWidget*>(dialog_.CheckBox1),
-                                 static_cast<QWidget*>(dialog_.CheckBox2), static_cast<QWidget*>(dialog_.RadioGroup1),
-                                 static_cast<QWidget*>(dialog_.Edit1), static_cast<QWidget*>(dialog_.BitBtn1),
-                                 static_cast<QWidget*>(dialog_.BitBtn2), static_cast<QWidget*>(dialog_.BitBtn3),
-                                 static_cast<QWidget*>(dialog_.BitBtn5), static_cast<QWidget*>(dialog_.OKBtn)}) {
-            states_.emplace_back(control, control->isEnabled());
-            control->setEnabled(false);
-        }
-        dialog_.BitBtn4->setEnabled(true);
-        dialog_.BitBtn4->setFocus();
-    }
-    ~Busy()
-    {
-        for (const auto& [control, enabled] : states_)
-            control->setEnabled(enabled);
-        dialog_.BitBtn4->setEnabled(false);
-        dialog_.running_ = false;
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    TFindDlg& dialog_;
-    const platform::HourglassCursor hourglass_;
-    const shell::RunningWork work_;
-    std::vector<std::pair<QWidget*, bool>> states_;
-};
 
 TFindDlg::Remembered& TFindDlg::remembered()
 {
@@ -100,7 +31,7 @@ TFindDlg::Remembered& TFindDlg::remembered()
     return settings;
 }
 
-TFindDlg::TFindDlg(FindSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
+TFindDlg::TFindDlg(SearchSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
 {
     setObjectName(QStringLiteral("FindDlg"));
     setWindowTitle(QStringLiteral("Search"));
@@ -143,19 +74,19 @@ TFindDlg::TFindDlg(FindSource source, QWidget* parent) : QDialog(parent), source
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setMinimumWidth(20);
 
-    BitBtn1 = newButton(this, "BitBtn1", QStringLiteral("&Find"), QStringLiteral("Start Search From Beginning or End of File"),
+    BitBtn1 = newWindowButton(this, "BitBtn1", QStringLiteral("&Find"), QStringLiteral("Start Search From Beginning or End of File"),
                         QStyle::SP_FileDialogContentsView);
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
-    BitBtn2 = newButton(this, "BitBtn2", QStringLiteral("Find &Next"), QStringLiteral("Find Next Record"),
+    BitBtn2 = newWindowButton(this, "BitBtn2", QStringLiteral("Find &Next"), QStringLiteral("Find Next Record"),
                         QStyle::SP_ArrowDown);
-    BitBtn3 = newButton(this, "BitBtn3", QStringLiteral("Find &Previous"), QStringLiteral("Find Previous Record"),
+    BitBtn3 = newWindowButton(this, "BitBtn3", QStringLiteral("Find &Previous"), QStringLiteral("Find Previous Record"),
                         QStyle::SP_ArrowUp);
-    BitBtn4 = newButton(this, "BitBtn4", QStringLiteral("&Stop"), QStringLiteral("Stop Searching"),
+    BitBtn4 = newWindowButton(this, "BitBtn4", QStringLiteral("&Stop"), QStringLiteral("Stop Searching"),
                         QStyle::SP_BrowserStop);
-    BitBtn5 = newButton(this, "BitBtn5", QStringLiteral("&Help"), QStringLiteral("Display Help Window"),
+    BitBtn5 = newWindowButton(this, "BitBtn5", QStringLiteral("&Help"), QStringLiteral("Display Help Window"),
                         QStyle::SP_DialogHelpButton);
-    OKBtn = newButton(this, "OKBtn", QStringLiteral("&Close"), QStringLiteral("Close Search Window"),
+    OKBtn = newWindowButton(this, "OKBtn", QStringLiteral("&Close"), QStringLiteral("Close Search Window"),
                       QStyle::SP_DialogCloseButton);
 
     auto* left = new QGridLayout;
@@ -298,18 +229,20 @@ void TFindDlg::prepareSearch()
 
 bool TFindDlg::keepGoing()
 {
-    if (clock().elapsed() - lastEvents_ >= EventsEveryMs) {
-        QCoreApplication::processEvents();
-        lastEvents_ = clock().elapsed();
-    }
+    pacer_.letEventsRun();
     return !stopRequested_;
+}
+
+std::vector<QWidget*> TFindDlg::controls() const
+{
+    return {ComboBox1, CheckBox1, CheckBox2, RadioGroup1, Edit1, BitBtn1, BitBtn2, BitBtn3, BitBtn5, OKBtn};
 }
 
 void TFindDlg::showPosition(std::int64_t position, bool now)
 {
     // Between events only the last position counts; it shows when the
     // events run.
-    if (!now && clock().elapsed() - lastEvents_ < EventsEveryMs)
+    if (!now && !pacer_.due())
         return;
     Label4->setText(QString::number(position + 1));
     Label4->repaint();
@@ -334,7 +267,8 @@ WalkResult TFindDlg::runWalk(bool forward)
     closeReplaceWindow();
     WalkResult result = WalkResult::NotFound;
     {
-        const Busy busy(*this);
+        const RunningControls running(controls(), BitBtn4, stopRequested_, running_);
+        pacer_.restart();
         prepareSearch();
         WalkHooks hooks;
         hooks.keepGoing = [this] { return keepGoing(); };
@@ -453,7 +387,8 @@ void TFindDlg::findAll()
     result.stopped = !go;
     if (go) {
         closeReplaceWindow();
-        const Busy busy(*this);
+        const RunningControls running(controls(), BitBtn4, stopRequested_, running_);
+        pacer_.restart();
         Label5->clear();
         walk_->setRecordPosition(0);
         prepareSearch();
@@ -500,7 +435,10 @@ void TFindDlg::reject()
         stopRequested_ = true;
         return;
     }
-    close();
+    storeSettings();
+    walk_->forgetLastMatch();
+    callbacks_ = {};
+    QDialog::reject(); // hides, and so destroys, the window
 }
 
 void TFindDlg::closeEvent(QCloseEvent* event)
@@ -510,10 +448,7 @@ void TFindDlg::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    storeSettings();
-    walk_->forgetLastMatch();
-    callbacks_ = {};
-    QDialog::closeEvent(event);
+    QDialog::closeEvent(event); // rejects
 }
 
 } // namespace search

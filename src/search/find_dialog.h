@@ -7,6 +7,7 @@
 
 #include "search/field_search.h"
 #include "search/find_walk.h"
+#include "search/window_run.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -58,16 +59,6 @@ struct FindCallbacks {
     std::function<void()> OnAfterFindAll;
 };
 
-// Where the window's fields come from: the database's list table, the
-// filter whose evaluation switch it turns off, the 17 field labels and
-// each date column's pattern (asked at every search: it may change).
-struct FindSource {
-    store::Database* database = nullptr;
-    filter::TFilterList* filter = nullptr;
-    QStringList labels;
-    std::function<std::map<int, QString>()> datePatterns;
-};
-
 class TFindDlg : public QDialog {
     Q_OBJECT
 public:
@@ -81,7 +72,7 @@ public:
     };
     static Remembered& remembered();
 
-    TFindDlg(FindSource source, QWidget* parent = nullptr);
+    TFindDlg(SearchSource source, QWidget* parent = nullptr);
     ~TFindDlg() override;
 
     void setCallbacks(FindCallbacks callbacks) { callbacks_ = std::move(callbacks); }
@@ -112,7 +103,6 @@ protected:
     void reject() override;
 
 private:
-    class Busy;
     void Edit1Change();
     void ComboBox1Change();
     void CheckBox1Click();
@@ -124,6 +114,8 @@ private:
     void notFound(bool forward);
     void findAll();
     bool keepGoing();
+    // Every control a run disables.
+    std::vector<QWidget*> controls() const;
     void showPosition(std::int64_t position, bool now);
     void closeReplaceWindow();
     // The main window's callbacks disable it and its windows: this one
@@ -131,7 +123,7 @@ private:
     void stayEnabled();
     void storeSettings();
 
-    FindSource source_;
+    SearchSource source_;
     FindCallbacks callbacks_;
     std::unique_ptr<FieldSearch> search_;
     std::unique_ptr<FindWalk> walk_;
@@ -140,7 +132,7 @@ private:
     bool stopRequested_ = false;
     bool running_ = false;
     std::uint64_t foundCount_ = 0;
-    qint64 lastEvents_ = 0;
+    EventPacer pacer_;
 
     QComboBox* ComboBox1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;

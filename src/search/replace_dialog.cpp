@@ -9,21 +9,17 @@
 #include <platform/help_key.h>
 #include <platform/services.h>
 #include <shell/radio_group.h>
-#include <shell/running_work.h>
 #include <store/database.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -31,7 +27,13 @@ namespace search {
 
 namespace {
 
-constexpr qint64 EventsEveryMs = 5;
+// A counter's start: digits that a 64-bit whole number holds.
+bool isWholeNumber(const QString& text)
+{
+    bool whole = false;
+    text.toLongLong(&whole);
+    return whole;
+}
 
 // "Start From" in the counter modes: digits only, a whole number.
 class WholeNumber : public QValidator {
@@ -42,76 +44,15 @@ public:
         for (const QChar c : input)
             if (c < u'0' || c > u'9')
                 return Invalid;
-        bool whole = true;
-        if (!input.isEmpty())
-            input.toInt(&whole);
-        return whole ? Acceptable : Invalid;
+        return input.isEmpty() || isWholeNumber(input) ? Acceptable : Invalid;
     }
 };
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                       QStyle::StandardPixmap icon)
-{
-    auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
-}
 
 bool counterMode(ReplaceMode mode) { return mode == ReplaceMode::Increment || mode == ReplaceMode::Decrement; }
 
-QElapsedTimer& clock()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return timer;
-}
-
 } // namespace
 
-// While a replacement runs: every control but Stop disabled (each gets
-// its state back), the counter shown, the hourglass up, the run known to
-// an end of the program asked for meanwhile.
-class TReplaceDlg::Busy {
-public:
-    explicit Busy(TReplaceDlg& dialog)
-        : dialog_(dialog), work_([&dialog] { dialog.stopRequested_ = true; })
-    {
-        dialog_.stopRequested_ = false;
-        dialog_.running_ = true;
-        for (QWidget* control : dialog_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (control == dialog_.Label4 || control == dialog_.Label5 || control == dialog_.BitBtn2)
-                continue;
-            states_.emplace_back(control, control->isEnabled());
-            control->setEnabled(false);
-        }
-        dialog_.Label4->setEnabled(true);
-        dialog_.Label5->setEnabled(true);
-        dialog_.BitBtn2->setEnabled(true);
-        dialog_.BitBtn2->setFocus();
-    }
-    ~Busy()
-    {
-        for (const auto& [control, enabled] : states_)
-            control->setEnabled(enabled);
-        dialog_.BitBtn2->setEnabled(false);
-        dialog_.running_ = false;
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    TReplaceDlg& dialog_;
-    const platform::HourglassCursor hourglass_;
-    const shell::RunningWork work_;
-    std::vector<std::pair<QWidget*, bool>> states_;
-};
-
-TReplaceDlg::TReplaceDlg(ReplaceSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
+TReplaceDlg::TReplaceDlg(SearchSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
 {
     setObjectName(QStringLiteral("ReplaceDlg"));
     setWindowTitle(QStringLiteral("Replace"));
@@ -155,16 +96,16 @@ TReplaceDlg::TReplaceDlg(ReplaceSource source, QWidget* parent) : QDialog(parent
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setMinimumWidth(60);
-    BitBtn1 = newButton(this, "BitBtn1", QStringLiteral("&Replace"), QStringLiteral("Start Replacing"),
+    BitBtn1 = newWindowButton(this, "BitBtn1", QStringLiteral("&Replace"), QStringLiteral("Start Replacing"),
                         QStyle::SP_DialogApplyButton);
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
-    BitBtn2 = newButton(this, "BitBtn2", QStringLiteral("&Stop"), QStringLiteral("Stop Replacing"),
+    BitBtn2 = newWindowButton(this, "BitBtn2", QStringLiteral("&Stop"), QStringLiteral("Stop Replacing"),
                         QStyle::SP_BrowserStop);
     BitBtn2->setEnabled(false);
-    OKBtn = newButton(this, "OKBtn", QStringLiteral("&Close"), QStringLiteral("Close Search Window"),
+    OKBtn = newWindowButton(this, "OKBtn", QStringLiteral("&Close"), QStringLiteral("Close Search Window"),
                       QStyle::SP_DialogCloseButton);
-    HelpBtn = newButton(this, "HelpBtn", QStringLiteral("&Help"), {}, QStyle::SP_DialogHelpButton);
+    HelpBtn = newWindowButton(this, "HelpBtn", QStringLiteral("&Help"), {}, QStyle::SP_DialogHelpButton);
 
     auto* left = new QVBoxLayout;
     left->addWidget(Label1);
@@ -266,9 +207,7 @@ void TReplaceDlg::applyRules()
     delete Edit1->validator();
     if (counter) {
         Label2->setText(QStringLiteral("Start From:"));
-        bool whole = false;
-        Edit1->text().toInt(&whole);
-        if (!whole)
+        if (!isWholeNumber(Edit1->text()))
             Edit1->clear();
         Edit1->setValidator(new WholeNumber(Edit1));
     } else if (mode == ReplaceMode::Substring) {
@@ -335,10 +274,7 @@ ReplaceRequest TReplaceDlg::request() const
 
 bool TReplaceDlg::keepGoing()
 {
-    if (clock().elapsed() - lastEvents_ >= EventsEveryMs) {
-        QCoreApplication::processEvents();
-        lastEvents_ = clock().elapsed();
-    }
+    pacer_.letEventsRun();
     return !stopRequested_;
 }
 
@@ -366,12 +302,18 @@ void TReplaceDlg::BitBtn1Click()
         wanted.filterState = *state;
         ReplaceResult result;
         {
-            const Busy busy(*this);
+            // Everything but Stop and the record counter.
+            std::vector<QWidget*> controls;
+            for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (control != Label4 && control != Label5 && control != BitBtn2)
+                    controls.push_back(control);
+            const RunningControls running(controls, BitBtn2, stopRequested_, running_);
+            pacer_.restart();
             Label5->setText(QStringLiteral("1"));
             ReplaceHooks hooks;
             hooks.keepGoing = [this] { return keepGoing(); };
             hooks.progress = [this](std::uint64_t walked) {
-                if (clock().elapsed() - lastEvents_ >= EventsEveryMs)
+                if (pacer_.due())
                     Label5->setText(QString::number(walked + 1));
             };
             result = runReplace(source_.database->listTable(), *source_.filter, wanted, hooks);
@@ -403,7 +345,7 @@ void TReplaceDlg::reject()
         stopRequested_ = true;
         return;
     }
-    close();
+    QDialog::reject(); // hides the window
 }
 
 void TReplaceDlg::closeEvent(QCloseEvent* event)
@@ -413,7 +355,7 @@ void TReplaceDlg::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    QDialog::closeEvent(event); // rejects
 }
 
 } // namespace search

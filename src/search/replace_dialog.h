@@ -6,6 +6,7 @@
 // the main window's two callbacks.
 
 #include "search/replace_run.h"
+#include "search/window_run.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -49,20 +50,10 @@ struct ReplaceCallbacks {
     std::function<void()> OnAfterReplace;
 };
 
-// Where the window's fields come from: the database, the filter whose
-// evaluation switch it turns off, the 17 field labels and each date
-// column's pattern.
-struct ReplaceSource {
-    store::Database* database = nullptr;
-    filter::TFilterList* filter = nullptr;
-    QStringList labels;
-    std::function<std::map<int, QString>()> datePatterns;
-};
-
 class TReplaceDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TReplaceDlg(ReplaceSource source, QWidget* parent = nullptr);
+    explicit TReplaceDlg(SearchSource source, QWidget* parent = nullptr);
     ~TReplaceDlg() override;
 
     void setCallbacks(ReplaceCallbacks callbacks) { callbacks_ = std::move(callbacks); }
@@ -78,7 +69,6 @@ protected:
     void reject() override;
 
 private:
-    class Busy;
     void ComboBox1Change();
     void RadioGroup1Click();
     // The editors and captions the field and mode call for.
@@ -89,12 +79,12 @@ private:
     bool keepGoing();
     void closeFindWindow();
 
-    ReplaceSource source_;
+    SearchSource source_;
     ReplaceCallbacks callbacks_;
     std::vector<int> columns_; // by item of ComboBox1
     bool running_ = false;
     bool stopRequested_ = false;
-    qint64 lastEvents_ = 0;
+    EventPacer pacer_;
 
     QComboBox* ComboBox1 = nullptr;
     shell::TRadioGroup* RadioGroup1 = nullptr;
