@@ -12,6 +12,9 @@ function(nk_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE NK_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The code under test is optimised in its libraries; the tests' own sources
+  # compile in about half the time without optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
   # Helpers shared by the tests of several folders (tests/*.h).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(NOT ARG_GUI)
