@@ -1,5 +1,6 @@
 #include "interchange/text_exchange.h"
 
+#include "interchange/export_file.h"
 #include "interchange/interchange_error.h"
 #include "interchange/record_sink.h"
 #include "interchange/record_walk.h"
@@ -10,22 +11,10 @@
 #include <dbase/errors.h>
 #include <dbase/table.h>
 
-#include <QSaveFile>
 #include <optional>
 
 namespace interchange {
 namespace {
-
-constexpr std::size_t WriteChunkBytes = 1 << 20;
-
-void writeOut(QSaveFile& file, std::string& buffer)
-{
-    if (buffer.empty())
-        return;
-    if (file.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size()))
-        throw InterchangeError(withReason(CouldNotCreateExportText, file.errorString()));
-    buffer.clear();
-}
 
 // Stores one value in the new record's field by the field's kind; a value
 // that does not convert leaves the field empty.
@@ -102,25 +91,9 @@ std::vector<bool> memoSlots(const std::vector<TextField>& fields)
 
 std::uint64_t exportText(const QString& path, const TextWriter& writer, RecordWalk& walk, Progress& progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw InterchangeError(withReason(CouldNotCreateExportText, file.errorString()));
-    progress.started(walk.total());
-    std::string buffer;
-    std::uint64_t written = 0;
-    walk.run(
-        [&](const dbase::Table& record) {
-            writer.write(record, buffer);
-            ++written;
-            if (buffer.size() >= WriteChunkBytes)
-                writeOut(file, buffer);
-            return true;
-        },
-        progress);
-    writeOut(file, buffer);
-    if (!file.commit())
-        throw InterchangeError(withReason(CouldNotCreateExportText, file.errorString()));
-    return written;
+    ExportPieces pieces;
+    pieces.record = [&writer](const dbase::Table& record, std::string& out) { writer.write(record, out); };
+    return writeExportFile(path, pieces, walk, progress);
 }
 
 TextImportResult importText(const QString& path, const TextImportSettings& settings, RecordSink& sink,
