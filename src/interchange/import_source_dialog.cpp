@@ -21,7 +21,7 @@ TImportSourceDlg::TImportSourceDlg(Direction direction, QWidget* parent) : QDial
                                          this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setItemIndex(0);
-    // The bookmark file and the Favorites wait for their own commands.
+    // A kind is enabled when its command is wired.
     setKindEnabled(InterchangeKind::Bookmark, false);
     setKindEnabled(InterchangeKind::Favorites, false);
 

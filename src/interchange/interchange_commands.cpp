@@ -7,6 +7,7 @@
 #include "interchange/progress_window.h"
 #include "interchange/record_numbers.h"
 #include "interchange/record_sink.h"
+#include "interchange/site_commands.h"
 #include "interchange/text_exchange.h"
 #include "interchange/text_options_dialog.h"
 #include "interchange/text_writer.h"
@@ -24,15 +25,6 @@
 namespace interchange {
 namespace {
 
-// The command's text with why: a full disk named with its folder, any
-// other engine error in its own words.
-QString failureText(const char* text, const dbase::Error& error, const QString& folder)
-{
-    if (store::isDiskFull(error))
-        return store::withDiskFullLine(QLatin1String(text), folder);
-    return withReason(text, QString::fromStdString(error.what()));
-}
-
 platform::FileRequest textFileRequest(const char* title, const QString& homeDir)
 {
     platform::FileRequest request;
@@ -43,6 +35,13 @@ platform::FileRequest textFileRequest(const char* title, const QString& homeDir)
 }
 
 } // namespace
+
+QString failureText(const char* text, const dbase::Error& error, const QString& folder)
+{
+    if (store::isDiskFull(error))
+        return store::withDiskFullLine(QLatin1String(text), folder);
+    return withReason(text, QString::fromStdString(error.what()));
+}
 
 RecordWalk bookWalk(store::Database& database)
 {
@@ -63,7 +62,13 @@ QString refusedRecordsText(std::uint64_t refused)
                         : QStringLiteral("%1 records could not be stored!!!").arg(refused);
 }
 
-InterchangeCommands::InterchangeCommands(InterchangeContext context) : context_(std::move(context)) {}
+InterchangeCommands::InterchangeCommands(InterchangeContext context) : context_(std::move(context))
+{
+    setExportHandler(InterchangeKind::Bookmark, exportBookmarkFile);
+    setImportHandler(InterchangeKind::Bookmark, importBookmarkFile);
+    setExportHandler(InterchangeKind::Favorites, exportFavoritesFolder);
+    setImportHandler(InterchangeKind::Favorites, importFavoritesFolder);
+}
 
 void InterchangeCommands::setExportHandler(InterchangeKind kind, Handler handler) { exports_[kind] = std::move(handler); }
 
@@ -82,7 +87,7 @@ void InterchangeCommands::runExport()
     else if (*kind == InterchangeKind::Dbase)
         exportDbase();
     else if (const auto handler = exports_.find(*kind); handler != exports_.end())
-        handler->second(context_);
+        failed_ = handler->second(context_) || failed_;
 }
 
 void InterchangeCommands::runImport()
@@ -98,7 +103,7 @@ void InterchangeCommands::runImport()
     else if (*kind == InterchangeKind::Dbase)
         importDbase();
     else if (const auto handler = imports_.find(*kind); handler != imports_.end())
-        handler->second(context_);
+        failed_ = handler->second(context_) || failed_;
 }
 
 void InterchangeCommands::reportError(const QString& text)

@@ -3,7 +3,8 @@
 // (TImportSourceDlg), then the text file (TExpImpDlg and the file dialog)
 // or the dBase file in EXPIMP (TSelectFileDlg), the work in the core with
 // the progress window, and one clear message for anything that went wrong.
-// Further kinds (the bookmark file, the Favorites) join through handlers.
+// Further kinds join through handlers; the bookmark file and the
+// Favorites folder are wired from the start.
 
 #include "interchange/import_source_dialog.h"
 #include "interchange/record_walk.h"
@@ -19,6 +20,9 @@
 
 class QWidget;
 
+namespace dbase {
+class Error;
+}
 namespace store {
 class Database;
 }
@@ -45,13 +49,19 @@ struct InterchangeContext {
 // ranges apply, else the list table's view once; current sort and filter.
 RecordWalk bookWalk(store::Database& database);
 
+// The command's text with why: a full disk named with its folder, any
+// other engine error in its own words.
+QString failureText(const char* text, const dbase::Error& error, const QString& folder);
+
 // "Could not be stored" for records whose post was refused ("" for none).
 QString refusedRecordsText(std::uint64_t refused);
 
 class InterchangeCommands {
 public:
-    using Handler = std::function<void(const InterchangeContext&)>;
+    // Runs a command of another kind; true when it reported an error.
+    using Handler = std::function<bool(const InterchangeContext&)>;
 
+    // Text and dBase files, bookmark files and the Favorites folder.
     explicit InterchangeCommands(InterchangeContext context);
 
     // Wires another kind of file; its item in the kind form is enabled.

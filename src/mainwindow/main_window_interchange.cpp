@@ -7,6 +7,7 @@
 #include "mainwindow/book_view.h"
 #include "mainwindow/column_header.h"
 #include "mainwindow/page_rules.h"
+#include "mainwindow/record_pane.h"
 
 #include <dbase/errors.h>
 #include <interchange/interchange_commands.h>
@@ -57,6 +58,8 @@ void TForm3::B_ImportClick()
         contextOf(*database_, KavrelHeader1->layout().labels(), dateFormats_, setup_, this));
     commands.runImport();
     copyBuffer_->forget();
+    // An import form may have added a category to the list.
+    recordPane_->reloadLookupLists();
     setEnabled(true);
     activateWindow();
     // New records: the letters are counted again and the book starts over

@@ -31,7 +31,7 @@ public:
                 options_.emplace_back("--range-high", argv[i + 2]);
                 i += 2;
             } else if (a.rfind("--", 0) == 0) {
-                const bool flag = a == "--exclusive" || a == "--descending";
+                const bool flag = a == "--exclusive" || a == "--descending" || a == "--folders" || a == "--no-descriptions";
                 if (flag || i + 1 >= argc)
                     options_.emplace_back(a, "");
                 else

@@ -4,10 +4,14 @@
 
 #include <dbase/errors.h>
 #include <dbase/table.h>
+#include <interchange/bookmark_exchange.h>
+#include <interchange/bookmark_writer.h>
 #include <interchange/dbase_exchange.h>
+#include <interchange/favorites_exchange.h>
 #include <interchange/interchange_error.h>
 #include <interchange/record_numbers.h>
 #include <interchange/record_walk.h>
+#include <interchange/site_record.h>
 #include <interchange/text_exchange.h>
 #include <interchange/text_writer.h>
 #include <store/record_layout.h>
@@ -186,6 +190,96 @@ int cmdImportDbf(const Args& args)
     return sink.failed() > 0 ? kFailed : kOk;
 }
 
+// Lists what an import left out, one entry a line.
+void reportSkipped(const std::vector<interchange::SkippedEntry>& skipped)
+{
+    for (const interchange::SkippedEntry& entry : skipped) {
+        const char* why = entry.reason == interchange::SkippedEntry::Reason::AddressTooLong ? "address too long"
+                                                                                           : "could not be stored";
+        std::cerr << "nkdb: entry " << entry.number << " not imported (" << why << "): " << entry.address << "\n";
+    }
+}
+
+// Reads sites into the table as the program's Import does; the day of
+// the import stands for dates a site does not bring.
+int importSites(const Args& args, const std::function<interchange::SiteImportResult(interchange::SiteImport&)>& read)
+{
+    dbase::Table table;
+    table.open(args.at(0));
+    interchange::NumbersForTable numbers(args.at(0));
+    interchange::RecordSink sink(table, numbers, [](const dbase::Table&) { return std::string(store::PassingMark); });
+    interchange::Progress quiet;
+    interchange::SiteImport import(table, sink, quiet, interchange::today());
+    try {
+        const interchange::SiteImportResult result = read(import);
+        std::cout << "imported " << result.stored << " records\n";
+        reportSkipped(result.skipped);
+        if (!result.stopReason.isEmpty())
+            return failed(result.stopReason);
+        return result.skipped.empty() ? kOk : kFailed;
+    } catch (const interchange::InterchangeError& error) {
+        return failed(error.message());
+    }
+}
+
+int cmdImportBookmarks(const Args& args)
+{
+    requireFile(args.at(1));
+    interchange::BookmarkReadOptions options;
+    options.foldersAsCategories = args.has("--folders");
+    options.descriptions = !args.has("--no-descriptions");
+    options.startCategory = args.option("--category");
+    const QString file = QString::fromStdString(args.at(1));
+    return importSites(args, [&](interchange::SiteImport& import) {
+        return interchange::importBookmarks(file, options, import);
+    });
+}
+
+int cmdExportBookmarks(const Args& args)
+{
+    dbase::Table table;
+    openOrdered(table, args);
+    interchange::RecordWalk walk(table);
+    interchange::Progress quiet;
+    try {
+        const std::uint64_t written = interchange::exportBookmarks(
+            QString::fromStdString(args.at(1)), interchange::BookmarkWriter(!args.has("--no-descriptions")), walk, quiet);
+        std::cout << "exported " << written << " records\n";
+    } catch (const interchange::InterchangeError& error) {
+        return failed(error.message());
+    }
+    return kOk;
+}
+
+int cmdImportFavorites(const Args& args)
+{
+    interchange::FavoritesReadOptions options;
+    options.foldersAsCategories = args.has("--folders");
+    options.startCategory = args.option("--category");
+    const QString folder = QString::fromStdString(args.at(1));
+    return importSites(args, [&](interchange::SiteImport& import) {
+        return interchange::importFavorites(folder, options, import);
+    });
+}
+
+int cmdExportFavorites(const Args& args)
+{
+    dbase::Table table;
+    openOrdered(table, args);
+    interchange::RecordWalk walk(table);
+    interchange::Progress quiet;
+    try {
+        const interchange::FavoritesExportResult result =
+            interchange::exportFavorites(QString::fromStdString(args.at(1)), args.has("--folders"), walk, quiet);
+        std::cout << "exported " << result.written << " records\n";
+        if (result.failed > 0)
+            return failed(interchange::favoritesFailureText(result));
+    } catch (const interchange::InterchangeError& error) {
+        return failed(error.message());
+    }
+    return kOk;
+}
+
 } // namespace
 
 std::vector<Command> interchangeCommands()
@@ -205,6 +299,16 @@ std::vector<Command> interchangeCommands()
          "write the records (natural or tag order) into a new table in the record layout", cmdExportDbf},
         {"import-dbf", "TABLE FILE.DBF", "append the records of another dBase table, its fields taken by name",
          cmdImportDbf},
+        {"import-bookmarks", "TABLE FILE [--category TEXT] [--folders] [--no-descriptions]",
+         "append a record per link of a bookmark file (browsers' HTML export), as the program's Import does",
+         cmdImportBookmarks},
+        {"export-bookmarks", "TABLE FILE [--no-descriptions] [--tag NAME]",
+         "write the records (natural or tag order) as a bookmark file browsers import", cmdExportBookmarks},
+        {"import-favorites", "TABLE DIR [--category TEXT] [--folders]",
+         "append a record per Internet shortcut (.URL) in the folder tree", cmdImportFavorites},
+        {"export-favorites", "TABLE DIR [--folders] [--tag NAME]",
+         "write an Internet shortcut per record into the folder (with --folders, one sub-folder per category)",
+         cmdExportFavorites},
     };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// nkdb's text and dBase export and import: the program's own interchange
-// core, so the files are byte for byte the window's. Built with Qt Core;
-// an engine-only build has none of them.
+// nkdb's export and import of text, dBase and bookmark files and the
+// Favorites folder: the program's own interchange core, so the files are
+// byte for byte the window's. Built with Qt Core; an engine-only build has
+// none of them.
 
 #include "command_line.h"
 
