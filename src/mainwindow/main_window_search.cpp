@@ -48,10 +48,9 @@ void TForm3::Replace1Click()
         replaceDlg_ = new search::TReplaceDlg(
             {database_.get(), filter_, KavrelHeader1->layout().labels(), [this] { return datePatternsByColumn(); }},
             this);
-    replaceDlg_->setCallbacks({[this] { return replaceBefore(); }, [this] { replaceAfter(); }});
-    // Placed once shown: showing it fits it to the chosen field's editor.
-    replaceDlg_->show();
     search::placeBesideMainWindow(*replaceDlg_, *this);
+    replaceDlg_->setCallbacks({[this] { return replaceBefore(); }, [this] { replaceAfter(); }});
+    replaceDlg_->show();
     replaceDlg_->raise();
     replaceDlg_->activateWindow();
 }

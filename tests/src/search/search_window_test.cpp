@@ -10,12 +10,14 @@
 #include "search/placement.h"
 #include "search/replace_dialog.h"
 
+#include <app/end_request.h>
 #include <dbase/table.h>
 #include <editors/date_edit.h>
 #include <mainwindow/book_view.h>
 #include <mainwindow/record_pane.h>
 #include <shell/radio_group.h>
 #include <store/database.h>
+#include <store/record_layout.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -467,6 +470,38 @@ TEST_F(SearchWindowTest, FindAndReplaceExcludeEachOther)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(replace.isNull());
     EXPECT_EQ(shownTitle(), "two");
+}
+
+TEST_F(SearchWindowTest, AnEndAskedForDuringAReplacementStopsItCleansUpAndThenEnds)
+{
+    std::vector<Values> records;
+    for (int i = 0; i < 50; ++i)
+        records.push_back({{Title, "site " + std::to_string(i)}});
+    openWith(records);
+    TReplaceDlg* replace = openReplace();
+    typeText(replace, "Edit2", "changed");
+    in<shell::TRadioGroup>(replace, "RadioGroup2")->setItemIndex(1);
+    fake.messages.queueAnswer(platform::MessageAnswer::Yes);
+    bool ended = false;
+    bool runningAtTheEnd = true;
+    app::EndRequest end([&] {
+        ended = true;
+        runningAtTheEnd = replace->running();
+    });
+    // A termination signal while the first record is replaced.
+    QTimer::singleShot(0, replace, [&] {
+        end.request();
+        QTest::qWait(50);
+        EXPECT_FALSE(ended);
+    });
+    click(replace, "BitBtn1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    EXPECT_FALSE(runningAtTheEnd);
+    EXPECT_EQ(fake.messages.shown.size(), 1u); // the warning only: a stopped run says nothing
+    const std::vector<std::string> titles = column(Title);
+    EXPECT_LT(std::count(titles.begin(), titles.end(), "changed"), 50);
+    const std::vector<std::string> marks = column(store::FilterMarkColumn);
+    EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](const std::string& mark) { return mark < "5"; }));
 }
 
 TEST_F(SearchWindowTest, AUserWhoMayOnlyReadFindsAndFiltersButDoesNotReplace)
