@@ -11,6 +11,7 @@
 #include <store/record_layout.h>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace search {
@@ -112,14 +113,20 @@ private:
 
 enum class Outcome { Replaced, Skipped, Failed };
 
-Outcome changeRecord(dbase::Table& second, std::uint32_t recno, FieldChanger& changer, store::FilterState state)
+// stale: the records whose marks a killed run left and the run could not
+// take back.
+Outcome changeRecord(dbase::Table& second, std::uint32_t recno, FieldChanger& changer, store::FilterState state,
+                     const std::set<std::uint32_t>& stale)
 {
     try {
         second.gotoRecNo(recno);
     } catch (const dbase::RecordDeleted&) {
         return Outcome::Skipped; // deleted meanwhile
     }
-    if (!eligible(markOf(second), state))
+    const char mark = markOf(second);
+    if (processed(mark) && stale.count(recno) != 0)
+        return eligible(char(mark - ProcessedOffset), state) ? Outcome::Failed : Outcome::Skipped;
+    if (!eligible(mark, state))
         return Outcome::Skipped;
     try {
         second.edit(); // reads the record again under its lock
@@ -204,7 +211,7 @@ bool eligible(char mark, store::FilterState state)
     return false;
 }
 
-std::uint64_t mendProcessedMarks(dbase::Table& table)
+std::vector<std::uint32_t> mendProcessedMarks(dbase::Table& table)
 {
     std::vector<std::uint32_t> marked;
     table.scan([&](dbase::Table& record) {
@@ -221,10 +228,10 @@ std::uint64_t mendProcessedMarks(dbase::Table& table)
                 locked.push_back(marked[i]);
         batch.commit();
     }
-    std::uint64_t left = 0;
+    std::vector<std::uint32_t> left;
     for (const std::uint32_t recno : locked)
         if (mendMark(table, recno) == MendOutcome::Locked)
-            ++left;
+            left.push_back(recno);
     return left;
 }
 
@@ -248,7 +255,8 @@ ReplaceResult runReplace(dbase::Table& list, filter::TFilterList& filter, const 
     const filter::DetachedMarking detached(list);
     try {
         // What a killed run left is mended before anything changes.
-        mendProcessedMarks(second);
+        const std::vector<std::uint32_t> left = mendProcessedMarks(second);
+        const std::set<std::uint32_t> stale(left.begin(), left.end());
         const std::uint32_t shown = list.eof() || list.bof() ? 0 : list.recNo();
         list.cancelRange();
         if (!request.fromFirstRecord && shown != 0) {
@@ -272,7 +280,7 @@ ReplaceResult runReplace(dbase::Table& list, filter::TFilterList& filter, const 
             const std::size_t end = std::min(order.size(), start + ReplaceBatchSize);
             dbase::Table::Batch batch(second);
             for (std::size_t i = start; i < end && !stopHere(); ++i) {
-                switch (changeRecord(second, order[i], changer, request.filterState)) {
+                switch (changeRecord(second, order[i], changer, request.filterState, stale)) {
                 case Outcome::Replaced: ++result.replaced; break;
                 case Outcome::Failed: ++result.failed; break;
                 case Outcome::Skipped: break;
@@ -286,7 +294,7 @@ ReplaceResult runReplace(dbase::Table& list, filter::TFilterList& filter, const 
         result.error = QString::fromUtf8(error.what());
     }
     try {
-        result.marksLeft = mendProcessedMarks(second);
+        result.marksLeft = mendProcessedMarks(second).size();
     } catch (const dbase::Error& error) {
         platform::logError(QStringLiteral("Replace could not take back its marks: %1").arg(QString::fromUtf8(error.what())));
     }

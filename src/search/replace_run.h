@@ -8,6 +8,8 @@
 // so that a record the change moves further on in the order is not
 // changed twice; every run takes 5 off every mark above 4 before it
 // changes anything (mending what a killed run left) and again at its end.
+// A record whose old mark cannot be taken back (another user holds it)
+// is not changed and counts as failed.
 
 #include <store/sort_index.h>
 
@@ -15,6 +17,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace dbase {
 class Table;
@@ -70,8 +73,9 @@ std::optional<QString> replaceFirst(const QString& text, const QString& substrin
 bool eligible(char mark, store::FilterState state);
 
 // Takes 5 off every filter mark above 4 through the handle (records in use
-// are tried once more at the end). Returns how many marks are left above 4.
-std::uint64_t mendProcessedMarks(dbase::Table& table);
+// are tried once more at the end). Returns the records whose marks are
+// left above 4.
+std::vector<std::uint32_t> mendProcessedMarks(dbase::Table& table);
 
 ReplaceResult runReplace(dbase::Table& list, filter::TFilterList& filter, const ReplaceRequest& request,
                          const ReplaceHooks& hooks = {});

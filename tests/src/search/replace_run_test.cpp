@@ -220,4 +220,37 @@ TEST_F(ReplaceTests, MarksAKilledRunLeftAreMendedAndThoseRecordsChangedToo)
     EXPECT_EQ(column(Keywords), std::vector<std::string>(208, "after the kill"));
 }
 
+TEST_F(ReplaceTests, ARecordHeldElsewhereFailsAndKeepsItsMarkUntilTheNextRun)
+{
+    addTitles(6);
+    setMark(3, '7'); // left by a killed run
+    close();
+    QProcess holder;
+    holder.start(QStringLiteral(NK_NKDB), {QStringLiteral("lock"), QString::fromStdString(dataPath()),
+                                            QStringLiteral("3"), QStringLiteral("--hold"), QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_TRUE(holder.readAll().contains("holding"));
+    open();
+    ReplaceRequest request;
+    request.column = Keywords;
+    request.text = "while held";
+    ReplaceResult result = replace(request);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(result.replaced, 5u);
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_EQ(result.marksLeft, 1u);
+    EXPECT_EQ(column(store::FilterMarkColumn)[2], "7");
+    EXPECT_EQ(column(Keywords)[2], "");
+    EXPECT_EQ(replaceResultText(result), "5 records were Replaced.\r1 records failed the Replace.");
+
+    // Released: the next run mends the mark first and changes the record.
+    result = replace(request);
+    EXPECT_EQ(result.replaced, 6u);
+    EXPECT_EQ(result.marksLeft, 0u);
+    EXPECT_FALSE(anyProcessedMark());
+    EXPECT_EQ(column(store::FilterMarkColumn)[2], "2");
+    EXPECT_EQ(column(Keywords)[2], "while held");
+}
+
 } // namespace
