@@ -3,6 +3,7 @@
 //   - the non-stop search for "ive" across every field, memos included:
 //     the search alone (every record read and tested), next to sqlite3's
 //     SELECT COUNT(*) ... WHERE TITLE LIKE '%ive%' OR ...;
+//   - the same without the memos ("Don't Search Multiline Fields");
 //   - the same search with its marks written (Find's non-stop mode), next
 //     to UPDATE ... SET FMARK = CASE WHEN ... END in one transaction;
 //   - Replace of one field in every record, next to the matching UPDATE.
@@ -30,7 +31,7 @@ constexpr int ReplacedColumn = 12; // User Field 1
 constexpr const char* ReplacedText = "replaced by the bench";
 
 struct TheirFigures {
-    double select = 0, mark = 0, replace = 0;
+    double select = 0, selectText = 0, mark = 0, replace = 0;
     long long matching = 0;
 };
 
@@ -42,11 +43,17 @@ TheirFigures benchSqlite(const std::string& path, dbase::Table& source)
     bench::SqliteCopy db(path, source);
     const dbase::Schema& schema = source.fields();
     std::string where;
-    for (std::size_t i = store::FirstDataField; i < schema.size(); ++i)
+    std::string whereText; // without the memos
+    for (std::size_t i = store::FirstDataField; i < schema.size(); ++i) {
+        const std::string like = schema[i].name + " LIKE '%" + Needle + "%'";
         if (schema[i].type == dbase::FieldType::Character || schema[i].type == dbase::FieldType::Memo)
-            where += (where.empty() ? "" : " OR ") + schema[i].name + " LIKE '%" + Needle + "%'";
+            where += (where.empty() ? "" : " OR ") + like;
+        if (schema[i].type == dbase::FieldType::Character)
+            whereText += (whereText.empty() ? "" : " OR ") + like;
+    }
     TheirFigures f;
     f.select = bench::secondsOf([&] { f.matching = db.count("SELECT COUNT(*) FROM t WHERE " + where); });
+    f.selectText = bench::secondsOf([&] { db.count("SELECT COUNT(*) FROM t WHERE " + whereText); });
     f.mark = db.timedTransaction("UPDATE t SET FMARK = CASE WHEN " + where + " THEN '2' ELSE '0' END");
     f.replace = db.timedTransaction("UPDATE t SET " + schema[ReplacedColumn].name + " = '" + ReplacedText + "'");
     return f;
@@ -91,6 +98,15 @@ int main(int argc, char* argv[])
             return true;
         });
     });
+    // "Don't Search Multiline Fields": the memo file is not read.
+    search.setSkipMemos(true);
+    const double textAlone = bench::secondsOf([&] {
+        list.scan([&](dbase::Table& record) {
+            search.recordMatches(record);
+            return true;
+        });
+    });
+    search.setSkipMemos(false);
     search::FindAllResult found;
     const double withMarks =
         bench::secondsOf([&] { found = search::findAll(list, filter, search, search::AllFields); });
@@ -108,6 +124,7 @@ int main(int argc, char* argv[])
     if (haveSqlite)
         std::printf("  %-46s %11s %11s %7s\n", "", "ours", "sqlite3", "ratio");
     bench::printFigure("find all, every field and memo: search alone", searchAlone, theirs.select, haveSqlite, 46);
+    bench::printFigure("the same without the memos", textAlone, theirs.selectText, haveSqlite, 46);
     bench::printFigure("find all with its marks written", withMarks, theirs.mark, haveSqlite, 46);
     bench::printFigure("replace one field in every record", replace, theirs.replace, haveSqlite, 46);
     std::printf("  matching records: ours %llu (marked %llu), sqlite3 %lld (LIKE folds ASCII only, as we do)\n",
