@@ -4,6 +4,7 @@
 
 #include <dbase/errors.h>
 #include <shell/byte_limit.h>
+#include <shell/bytes.h>
 #include <editors/date_edit.h>
 #include <editors/date_mask.h>
 #include <platform/help_key.h>
@@ -216,7 +217,13 @@ void TReplaceDlg::applyRules()
     }
     delete Edit2->validator();
     Edit2->setValidator(bytes > 0 ? new shell::TByteLimit(bytes, Edit2) : nullptr);
-    Edit2->setText(Edit2->text().left(Edit2->text().size())); // checked against the new column
+    // A text typed for a wider column is cut to the chosen one's bytes.
+    for (QLineEdit* edit : {Edit1, Edit2}) {
+        const bool limited = edit == Edit2 || mode == ReplaceMode::Substring;
+        const QString fits = limited && bytes > 0 ? shell::cutToBytes(edit->text(), bytes) : edit->text();
+        if (fits != edit->text())
+            edit->setText(fits);
+    }
     if (date) {
         const auto patterns = source_.datePatterns ? source_.datePatterns() : std::map<int, QString>();
         const auto pattern = patterns.find(column);

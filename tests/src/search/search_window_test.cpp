@@ -417,9 +417,13 @@ TEST_F(SearchWindowTest, ReplacesValueEditorsRefuseWhatTheFieldCannotTake)
     start->paste();
     EXPECT_EQ(start->text(), "12345");
 
-    // The new text: one line, no more bytes than Category 1 holds (40).
+    // The new text: one line, no more bytes than Category 1 holds (40),
+    // also when it was typed for a wider field.
     modes->setItemIndex(0);
+    fields->setCurrentIndex(fields->findText(QStringLiteral("Title:")));
+    typeText(replace, "Edit2", QString(60, u'a'));
     fields->setCurrentIndex(fields->findText(QStringLiteral("Category 1:")));
+    EXPECT_EQ(value->text(), QString(40, u'a'));
     QApplication::clipboard()->setText(QStringLiteral("two\nlines"));
     value->clear();
     value->paste();
