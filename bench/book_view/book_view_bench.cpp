@@ -1,8 +1,9 @@
 // Usage: nk_bench_book_view [records ...]   (default 10000 1000000)
 // For each size builds a database of site-like titles sorted by title in a
 // temporary directory, opens the main window on it (offscreen) and times
-// the page list: Last, a letter jump and one RefreshPage, with letter tabs
-// off and on.
+// the page list: Last, a letter jump, one RefreshPage and Synchronize on
+// the last record (next to a walk to it from the first record), with
+// letter tabs off and on, then Synchronize again sorted by date.
 
 #include <mainwindow/book_view.h>
 #include <mainwindow/main_window.h>
@@ -84,6 +85,22 @@ void time(const char* what, Action&& action)
     std::printf("  %-28s %.3f ms\n", what, millisecondsSince(start) / rounds);
 }
 
+// Synchronize on the list's last record, next to a walk from the first
+// record to it (what finding its place cost before the tag's ranks).
+void synchronizeLast(TForm3& window)
+{
+    dbase::Table& list = window.database().listTable();
+    list.last();
+    const std::uint32_t lastRecord = list.recNo();
+    const auto walkStart = Clock::now();
+    std::uint64_t position = 0;
+    for (list.first(); !list.eof() && list.recNo() != lastRecord; list.next())
+        ++position;
+    std::printf("  %-28s %.3f ms (one walk, %llu records)\n", "walk to the last record", millisecondsSince(walkStart),
+                static_cast<unsigned long long>(position));
+    time("Synchronize, last record", [&](int) { window.bookView()->Synchronize(lastRecord); });
+}
+
 void benchmark(int records)
 {
     std::printf("%d records\n", records);
@@ -114,6 +131,7 @@ void benchmark(int records)
         book.Last();
     });
     time("RefreshPage, letter tabs off", [&](int) { book.RefreshPage(); });
+    synchronizeLast(window);
 
     book.setLetterTabsInUse(true);
     book.orderChanged();
@@ -124,6 +142,16 @@ void benchmark(int records)
         book.Last();
     });
     time("RefreshPage, in letter M", [&](int) { book.RefreshPage(); });
+
+    // Sorted by date, where the letter tabs do not apply.
+    store::Database& database = window.database();
+    database.recordTable().close();
+    const auto sortStart = Clock::now();
+    const bool sorted = database.sortIndex().changeSort({9, 0, 0, 0}) == store::TIndex::SortChange::Applied;
+    std::printf("  sorted by date: %.0f ms%s\n", millisecondsSince(sortStart), sorted ? "" : " (sort FAILED)");
+    database.openRecordTable();
+    book.orderChanged();
+    synchronizeLast(window);
 }
 
 } // namespace

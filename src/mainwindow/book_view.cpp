@@ -2,6 +2,7 @@
 
 #include "mainwindow/record_buttons.h"
 
+#include <dbase/errors.h>
 #include <dbase/table.h>
 #include <platform/services.h>
 
@@ -355,6 +356,15 @@ std::optional<std::uint64_t> TBookView::positionNear(std::uint32_t recno, std::u
 std::optional<std::uint64_t> TBookView::positionOf(std::uint32_t recno)
 {
     dbase::Table& list = database_.listTable();
+    if (!list.indexName().empty()) {
+        // The record's rank in the counted tag: no walk from the first.
+        try {
+            list.gotoRecNo(recno);
+        } catch (const dbase::RecordDeleted&) {
+            return std::nullopt;
+        }
+        return list.position();
+    }
     std::uint64_t position = 0;
     for (list.first(); !list.eof(); list.next(), ++position)
         if (list.recNo() == recno)

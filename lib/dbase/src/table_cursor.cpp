@@ -301,4 +301,21 @@ void Table::gotoRecNo(std::uint32_t recno)
     d.currentKey = d.tag >= 0 ? d.keyOf(d.buffer, recno, d.tag, nullptr) : std::string();
 }
 
+std::optional<std::uint64_t> Table::position()
+{
+    Impl& d = *impl_;
+    d.requireOpen();
+    postPending();
+    if (d.tag < 0 || d.recno == 0 || d.atEof || d.atBof)
+        return std::nullopt;
+    d.refreshCount();
+    const auto lock = d.readIndex();
+    const Impl::Span s = d.span();
+    bool present = false;
+    const std::uint64_t rank = d.currentRank(present);
+    if (!present || !s.contains(rank))
+        return std::nullopt;
+    return d.descending() ? s.hi - 1 - rank : rank - s.lo;
+}
+
 } // namespace dbase

@@ -169,6 +169,40 @@ TEST_F(TableIndexTest, MoveByJumpsWithinTheRange)
     EXPECT_EQ(table.keyFor({{kTitle, "t150"}}), table.currentKey());
 }
 
+TEST_F(TableIndexTest, PositionIsTheRankInTheOrderWithinTheRange)
+{
+    Table table;
+    table.open(path);
+    for (int i = 1; i <= 500; ++i)
+        add(table, i, "t" + std::string(3 - std::to_string(i).size(), '0') + std::to_string(i));
+    table.close();
+    addTag("T", "TITLE");
+    addTag("D", "TITLE", true);
+    table.open(path);
+    const auto positionOf = [&](std::uint32_t recno) {
+        table.gotoRecNo(recno);
+        return table.position();
+    };
+    table.setIndex("T");
+    EXPECT_EQ(positionOf(150), 149u);
+    table.setRange("t1", "t1\xFF"); // t100 .. t199
+    EXPECT_EQ(positionOf(150), 50u);
+    EXPECT_EQ(positionOf(250), std::nullopt) << "outside the range";
+    table.cancelRange();
+    table.setIndex("D");
+    EXPECT_EQ(positionOf(500), 0u);
+    EXPECT_EQ(positionOf(1), 499u);
+    table.gotoRecNo(2);
+    table.deleteRecord();
+    table.setIndex("T");
+    EXPECT_EQ(positionOf(3), 1u);
+    table.last();
+    table.next();
+    EXPECT_EQ(table.position(), std::nullopt) << "past the end";
+    table.setIndex("");
+    EXPECT_EQ(positionOf(3), std::nullopt) << "no tag";
+}
+
 TEST_F(TableIndexTest, DescendingRecordNumbersStayExact)
 {
     Table table;

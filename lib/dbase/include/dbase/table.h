@@ -108,6 +108,10 @@ public:
     // Goes to a record by its physical number; RecordDeleted when it is
     // deleted or does not exist.
     void gotoRecNo(std::uint32_t recno);
+    // The current record's place (from 0) in the tag's order within the
+    // range: its rank in the counted tag, a few page reads. None when it
+    // lies outside the range, there is no current record or no tag is set.
+    std::optional<std::uint64_t> position();
 
     // Visits every record that is not deleted, in natural order, reading
     // the file in large chunks: the fast way to search or export a whole
