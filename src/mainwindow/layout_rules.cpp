@@ -188,6 +188,77 @@ void growPaneFields(std::vector<PaneField>& fields, int dW, int dH, int pageHeig
     }
 }
 
+namespace {
+
+bool overlapsVertically(const QRect& a, const QRect& b) { return a.top() <= b.bottom() && b.top() <= a.bottom(); }
+
+// A picture sharing its page with single-line fields: beside them when it
+// keeps MinPictureWidth, else below the page's other fields.
+void placePicture(std::vector<PaneField>& fields, std::size_t first, std::size_t last, std::size_t picture,
+                  int rightEdge)
+{
+    PaneField& shown = fields[picture];
+    const QRect span = shown.label.isNull() ? shown.box : shown.box.united(shown.label);
+    int besideFrom = shown.box.left();
+    for (std::size_t i = first; i < last; ++i) {
+        if (i != picture && fields[i].kind == Kind::Line && overlapsVertically(fields[i].box, span))
+            besideFrom = std::max(besideFrom, fields[i].box.right() + 1 + 12);
+    }
+    const int right = std::min(shown.box.right(), rightEdge);
+    if (right - besideFrom + 1 >= MinPictureWidth) {
+        const int shift = besideFrom - shown.box.left();
+        shown.label.translate(shift, 0);
+        shown.box.setLeft(besideFrom);
+        shown.box.setRight(right);
+        return;
+    }
+    // Below everything else on the page, in the column of the fields.
+    int bottom = 0;
+    int fieldLeft = shown.box.left();
+    int labelLeft = shown.label.left();
+    for (std::size_t i = first; i < last; ++i) {
+        if (i == picture)
+            continue;
+        bottom = std::max(bottom, fields[i].box.bottom() + 1);
+        if (fields[i].kind == Kind::Line) {
+            fieldLeft = std::min(fieldLeft, fields[i].box.left());
+            if (!fields[i].label.isNull())
+                labelLeft = std::min(labelLeft, fields[i].label.left());
+        }
+        // The fields it was beside take the width it leaves.
+        if (fields[i].kind == Kind::Line && overlapsVertically(fields[i].box, span))
+            fields[i].box.setRight(rightEdge);
+    }
+    const int height = shown.box.height();
+    shown.label.moveTo(labelLeft, bottom + 6);
+    shown.box = QRect(fieldLeft, shown.label.bottom() + 3, rightEdge - fieldLeft + 1, height);
+}
+
+} // namespace
+
+std::vector<PaneField> visiblePaneFields(std::vector<PaneField> fields, int pageWidth)
+{
+    const int rightEdge = pageWidth - PaneRightMargin - 1;
+    for (PaneField& field : fields) {
+        if (field.kind != Kind::Line)
+            continue;
+        const int room = rightEdge - field.box.left() + 1;
+        field.box.setWidth(std::min(std::max(field.box.width(), MinLineFieldWidth), std::max(room, 1)));
+    }
+    std::size_t first = 0;
+    while (first < fields.size()) {
+        std::size_t last = first + 1;
+        while (last < fields.size() && fields[last].page == fields[first].page)
+            ++last;
+        for (std::size_t i = first; i < last; ++i) {
+            if (fields[i].kind == Kind::Picture && last - first > 1)
+                placePicture(fields, first, last, i, rightEdge);
+        }
+        first = last;
+    }
+    return fields;
+}
+
 void reflowPaneFields(std::vector<PaneField>& fields, int change)
 {
     struct Row {

@@ -76,6 +76,7 @@ struct PaneField {
     Kind kind = Kind::Line;
     QRect box;
     QRect label;
+    bool operator==(const PaneField&) const = default;
 };
 
 inline constexpr int DefaultLineHeight = 24;
@@ -84,6 +85,19 @@ inline constexpr int DefaultLineHeight = 24;
 // height of their page, fields in a row share the new width. fields are in
 // field order; pageHeight is the notebook's client height after the change.
 void growPaneFields(std::vector<PaneField>& fields, int dW, int dH, int pageHeight);
+
+// The growth rules keep the design's proportions and can be undone, so a
+// narrow page may give a single-line field no width at all or slide a
+// picture over the fields beside it. What the pane shows of those boxes on
+// a page pageWidth wide: every single-line field at least
+// MinLineFieldWidth wide (never past the page's right margin), and a
+// picture that no longer fits beside the fields in its rows moves below
+// the page's other fields, as wide as they are; those fields then take the
+// width it left.
+inline constexpr int MinLineFieldWidth = 90;
+inline constexpr int MinPictureWidth = 48;
+inline constexpr int PaneRightMargin = 8;
+std::vector<PaneField> visiblePaneFields(std::vector<PaneField> fields, int pageWidth);
 
 // After the single-line font changed the single-line height by change:
 // each page's rows move down by the change of the rows above them; a

@@ -293,13 +293,14 @@ void TForm3::ApplyFonts()
 {
     const QFont memoFont = fontOf(options_.fonts[MultiLineFont]);
     const QFont lineFont = fontOf(options_.fonts[SingleLineFont]);
-    PaneControls pane = paneControls();
+    const PaneControls pane = paneControls();
+    std::vector<layout::PaneField>& boxes = paneBoxes();
     int lineHeightBefore = -1;
     int lineHeightAfter = -1;
     for (std::size_t i = 0; i < pane.fields.size(); ++i) {
         QWidget* field = pane.fields[i];
-        const bool memo = pane.boxes[i].kind == layout::PaneField::Kind::Memo;
-        if (pane.boxes[i].kind == layout::PaneField::Kind::Picture)
+        const bool memo = boxes[i].kind == layout::PaneField::Kind::Memo;
+        if (boxes[i].kind == layout::PaneField::Kind::Picture)
             continue;
         const QFont& wanted = memo ? memoFont : lineFont;
         if (field->font() == wanted)
@@ -312,14 +313,13 @@ void TForm3::ApplyFonts()
             lineHeightBefore = field->height();
         field->resize(field->width(), field->sizeHint().height());
         lineHeightAfter = field->height();
-        pane.boxes[i].box.setHeight(lineHeightAfter);
+        boxes[i].box.setHeight(lineHeightAfter);
     }
     if (bookView_)
         bookView_->setRecordFont(fontOf(options_.fonts[RecordButtonFont]));
-    if (lineHeightBefore >= 0 && lineHeightAfter != lineHeightBefore) {
-        layout::reflowPaneFields(pane.boxes, lineHeightAfter - lineHeightBefore);
-        pane.place();
-    }
+    if (lineHeightBefore >= 0 && lineHeightAfter != lineHeightBefore)
+        layout::reflowPaneFields(boxes, lineHeightAfter - lineHeightBefore);
+    placePaneFields();
     if (!LayoutSuspended)
         LayoutWindow();
 }

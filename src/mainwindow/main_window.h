@@ -250,6 +250,11 @@ private:
         std::vector<mainwindow::layout::PaneField> boxes;
         void place() const;
     };
+    // The fields' boxes as the growth rules leave them, unclamped so that
+    // growing the page again brings back the design; what is shown of them
+    // is placePaneFields's business.
+    std::vector<mainwindow::layout::PaneField>& paneBoxes();
+    void placePaneFields();
     PaneControls paneControls() const;
     void growPaneFields();
     void layoutLetterBar();
@@ -402,6 +407,10 @@ private:
     bool navigationCompact_ = false;
     bool menuShown_ = true;
     QSize lastRightPageSize_{-1, -1};
+    std::vector<mainwindow::layout::PaneField> paneBoxes_;
+    // The right page's width the user chose (design, splitter, placement):
+    // a narrow window takes from it, a wider one gives it back.
+    int wantedRightPageWidth_ = 0;
     int letterButtonHeight_ = 0;
 
     QWidget* client_ = nullptr;

@@ -41,7 +41,9 @@ void TForm3::LayoutWindow()
 {
     // 1. The left page takes what the others leave, at least its minimum.
     QSize client = clientSize();
-    const layout::PageShare share = layout::sharePages(client.width(), Panel7->width(), PgRight->width());
+    if (wantedRightPageWidth_ <= 0)
+        wantedRightPageWidth_ = PgRight->width();
+    const layout::PageShare share = layout::sharePages(client.width(), Panel7->width(), wantedRightPageWidth_);
     PgRight->resize(share.rightPageWidth, PgRight->height());
     if (share.windowGrowth > 0) {
         const bool suspended = LayoutSuspended;
@@ -254,9 +256,22 @@ void TForm3::growPaneFields()
 {
     if (lastRightPageSize_.width() < 0)
         return;
-    PaneControls pane = paneControls();
     const QSize change = PgRight->size() - lastRightPageSize_;
-    layout::growPaneFields(pane.boxes, change.width(), change.height(), Notebook1->contentsRect().height());
+    layout::growPaneFields(paneBoxes(), change.width(), change.height(), Notebook1->contentsRect().height());
+    placePaneFields();
+}
+
+std::vector<layout::PaneField>& TForm3::paneBoxes()
+{
+    if (paneBoxes_.empty())
+        paneBoxes_ = paneControls().boxes;
+    return paneBoxes_;
+}
+
+void TForm3::placePaneFields()
+{
+    PaneControls pane = paneControls();
+    pane.boxes = layout::visiblePaneFields(paneBoxes(), Notebook1->contentsRect().width());
     pane.place();
 }
 
@@ -290,7 +305,8 @@ void TForm3::SplitterDropped(int canvasX)
 {
     const int splitterCentre = Splitter->x() + Splitter->width() / 2;
     const int requested = PgRight->width() + splitterCentre - canvasX;
-    PgRight->resize(layout::clampRightPageWidth(requested, clientSize().width()), PgRight->height());
+    wantedRightPageWidth_ = layout::clampRightPageWidth(requested, clientSize().width());
+    PgRight->resize(wantedRightPageWidth_, PgRight->height());
     LayoutWindow();
     TabSet1->update();
     Splitter->update();
@@ -341,7 +357,8 @@ void TForm3::applyPlacement(const shell::WindowPlacement& placement)
     resize(placement.width, placement.height);
     move(placement.left, placement.top);
     if (placement.recordPaneWidth != PgRight->width()) {
-        PgRight->resize(std::max(placement.recordPaneWidth, layout::MinRightPageWidth), PgRight->height());
+        wantedRightPageWidth_ = std::max(placement.recordPaneWidth, layout::MinRightPageWidth);
+        PgRight->resize(wantedRightPageWidth_, PgRight->height());
         if (!LayoutSuspended)
             LayoutWindow();
     }

@@ -161,3 +161,46 @@ TEST(LayoutRules, FontChangeMovesRowsAndKeepsTheSecondColumnWithItsRow)
         EXPECT_EQ(fields[i].label.top(), expectedTops[i]) << i;
     }
 }
+
+namespace {
+
+// The first record page as designed on a 370 wide page: six full rows, three
+// short ones with a picture beside them.
+std::vector<PaneField> firstRecordPage()
+{
+    using Kind = PaneField::Kind;
+    std::vector<PaneField> fields;
+    const auto top = [](int row) { return 8 + row * 30; };
+    for (int row = 0; row < 9; ++row)
+        fields.push_back({0, Kind::Line, QRect(96, top(row), row < 6 ? 264 : 140, 24), QRect(8, top(row) + 2, 86, 20)});
+    fields.push_back({0, Kind::Picture, QRect(248, top(6) + 20, 112, top(8) + 24 - top(6) - 20),
+                      QRect(248, top(6) + 1, 100, 18)});
+    return fields;
+}
+
+} // namespace
+
+TEST(LayoutRules, EveryLineFieldStaysVisibleOnANarrowPageAndTheDesignComesBack)
+{
+    const std::vector<PaneField> design = firstRecordPage();
+    EXPECT_EQ(visiblePaneFields(design, 370), design) << "the design size shows the design";
+    for (const int width : {340, 300, 260, 220, 180}) {
+        std::vector<PaneField> grown = design;
+        growPaneFields(grown, width - 370, 0, 400);
+        const std::vector<PaneField> shown = visiblePaneFields(grown, width);
+        const PaneField& picture = shown.back();
+        EXPECT_GE(picture.box.width(), MinPictureWidth) << width;
+        EXPECT_LE(picture.box.right(), width - PaneRightMargin - 1) << width;
+        for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+            const QRect& box = shown[i].box;
+            EXPECT_GE(box.width(), std::min(MinLineFieldWidth, width - PaneRightMargin - 96)) << width << " " << i;
+            EXPECT_LE(box.right(), width - PaneRightMargin - 1) << width << " " << i;
+            EXPECT_FALSE(box.intersects(picture.box)) << width << " " << i;
+            EXPECT_FALSE(shown[i].label.intersects(picture.label)) << width << " " << i;
+            EXPECT_FALSE(box.intersects(picture.label)) << width << " " << i;
+        }
+        // Growing back by the same amount gives the design again.
+        growPaneFields(grown, 370 - width, 0, 400);
+        EXPECT_EQ(visiblePaneFields(grown, 370), design) << width;
+    }
+}

@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -94,6 +96,72 @@ TEST_F(WindowLayoutTest, NarrowWindowShrinksTheRightPageToItsMinimumThenWidens)
     EXPECT_EQ(form.width(), 180 + letterBar + 230);
     EXPECT_EQ(width("Panel1"), 180);
     EXPECT_EQ(child("Notebook1")->width() - title->geometry().right(), margin);
+}
+
+// Every editor of the record pane, by page.
+const std::vector<std::vector<const char*>> PaneEditors{
+    {"R0", "R1", "R2", "R3", "R4", "EMailEdit1", "R6", "R7", "R8", "R9"},
+    {"R10", "R11", "R12", "R13", "R14"},
+    {"R15"},
+    {"R16"},
+};
+
+TEST_F(WindowLayoutTest, EveryEditorStaysVisibleOnTheNarrowestRightPageAndWideningGivesTheShareBack)
+{
+    TForm3& form = shownWindow();
+    const int rightPage = width("PgRight");
+    std::map<std::string, QRect> design;
+    for (const auto& page : PaneEditors)
+        for (const char* name : page)
+            design[name] = child(name)->geometry();
+    const auto expectEveryEditorVisible = [&](const char* how) {
+        auto* tabs = child<QTabBar>("TabSet2");
+        for (std::size_t p = 0; p < PaneEditors.size(); ++p) {
+            tabs->setCurrentIndex(int(p));
+            const auto& page = PaneEditors[p];
+            for (std::size_t i = 0; i < page.size(); ++i) {
+                QWidget* editor = child(page[i]);
+                const QRect box = editor->geometry();
+                EXPECT_GE(box.width(), 48) << how << " " << page[i];
+                EXPECT_TRUE(editor->parentWidget()->rect().contains(box)) << how << " " << page[i];
+                auto* label = form.findChild<QWidget*>(QStringLiteral("Label_%1").arg(page[i]));
+                for (std::size_t j = 0; j < page.size(); ++j) {
+                    if (j == i)
+                        continue;
+                    EXPECT_FALSE(box.intersects(child(page[j])->geometry())) << how << " " << page[i] << " " << page[j];
+                    if (label) {
+                        EXPECT_FALSE(label->geometry().intersects(child(page[j])->geometry()))
+                            << how << " label of " << page[i] << " " << page[j];
+                    }
+                }
+            }
+        }
+        tabs->setCurrentIndex(0);
+    };
+
+    // A narrow window takes the right page to its minimum.
+    const QSize wide = form.size();
+    form.resize(400, wide.height());
+    ASSERT_EQ(width("PgRight"), 230);
+    expectEveryEditorVisible("narrow window");
+    form.resize(wide);
+    EXPECT_EQ(width("PgRight"), rightPage) << "the right page gets its share back";
+    for (const auto& [name, box] : design)
+        EXPECT_EQ(child(name.c_str())->geometry(), box) << name;
+
+    // The splitter dragged to the right takes it to its minimum too.
+    form.resize(900, wide.height());
+    QWidget* splitter = child("Splitter");
+    const QPoint grip(splitter->width() / 2, splitter->height() / 2);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, grip + QPoint(1000, 0));
+    ASSERT_EQ(width("PgRight"), 230);
+    expectEveryEditorVisible("splitter");
+    QTest::mousePress(splitter, Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, grip - QPoint(rightPage - 230, 0));
+    EXPECT_EQ(width("PgRight"), rightPage);
+    for (const auto& [name, box] : design)
+        EXPECT_EQ(child(name.c_str())->geometry().size(), box.size()) << name;
 }
 
 TEST_F(WindowLayoutTest, SpeedBarsDropTheirCaptionsWhenTooNarrowAndGetThemBackWhenWide)
