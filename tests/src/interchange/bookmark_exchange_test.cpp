@@ -122,8 +122,8 @@ TEST(BookmarkReader, ReadsTheFilesBrowsersAndManagersWrite)
          "<DL><p>\n<DT><A HREF=\"https://a.example/\" ADD_DATE=\"1\" ICON=\"" + icon + "\">A</A>\n"
          "<DT><A HREF=\"https://b.example/\" ICON=\"" + icon + "\">B</A>\n</DL>\n",
          flat(), {{"A", "https://a.example/", "Start", {}}, {"B", "https://b.example/", "Start", {}}}},
-        {"several entries on one line, CR line ends, a last line without its end",
-         "<DL>\r<DT><A HREF=\"1\">one</A><DT><A HREF=\"2\">two</A>\r<DT><A HREF=\"3\">three</A>", flat(),
+        {"several entries on one line, CR line ends, a last line without its end, a byte order mark",
+         "\xEF\xBB\xBF<DL>\r<DT><A HREF=\"1\">one</A><DT><A HREF=\"2\">two</A>\r<DT><A HREF=\"3\">three</A>", flat(),
          {{"one", "1", "Start", {}}, {"two", "2", "Start", {}}, {"three", "3", "Start", {}}}},
         {"lower-case tags, HREF after other attributes, single quotes and none",
          "<dl><dt><a add_date=\"5\" href='http://x.example/?a=1'>x</a>\n"
