@@ -98,12 +98,12 @@ struct DesktopWindowSystem::X11 {
 
 DesktopWindowSystem::DesktopWindowSystem() = default;
 
-DesktopWindowSystem::~DesktopWindowSystem() { delete x11_; }
+DesktopWindowSystem::~DesktopWindowSystem() = default;
 
 DesktopWindowSystem::X11* DesktopWindowSystem::x11()
 {
     if (tried_)
-        return x11_;
+        return x11_.get();
     tried_ = true;
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
@@ -121,8 +121,8 @@ DesktopWindowSystem::X11* DesktopWindowSystem::x11()
     state->clientListStacking = state->atom("_NET_CLIENT_LIST_STACKING");
     state->netWmName = state->atom("_NET_WM_NAME");
     state->utf8String = state->atom("UTF8_STRING");
-    x11_ = state.release();
-    return x11_;
+    x11_ = std::move(state);
+    return x11_.get();
 }
 
 std::vector<WindowId> DesktopWindowSystem::topLevelWindows()

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -103,7 +104,7 @@ private:
     struct X11;
     // Connected on first use, and only on X11.
     X11* x11();
-    X11* x11_ = nullptr;
+    std::unique_ptr<X11> x11_;
     bool tried_ = false;
 };
 
