@@ -93,6 +93,8 @@ void TBookView::createRows(int wanted)
         row->setProperty("Tag", index);
         row->setStayDown(true);
         row->setTabStop(true);
+        // Selected is the pane's record, not the row with the focus.
+        row->setFocusColours(false);
         row->setColumnGap(0);
         row->setBgndColor(RowBgnd);
         row->setTextColor(RowText);

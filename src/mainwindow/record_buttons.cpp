@@ -116,18 +116,28 @@ void TColorButton::setTabStop(bool tabStop)
     setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+void TColorButton::setFocusColours(bool on)
+{
+    if (focusColours_ == on)
+        return;
+    focusColours_ = on;
+    update();
+}
+
+bool TColorButton::showsSelected() const { return (focusColours_ && hasFocus()) || (stayDown_ && selected_); }
+
 QColor TColorButton::currentTextColor() const
 {
     if (!isEnabled())
         return Grey;
-    return hasFocus() || (stayDown_ && selected_) ? selTextColor_ : textColor_;
+    return showsSelected() ? selTextColor_ : textColor_;
 }
 
 QColor TColorButton::currentBgndColor() const
 {
     if (!isEnabled())
         return Silver;
-    return hasFocus() || (stayDown_ && selected_) ? selBgndColor_ : bgndColor_;
+    return showsSelected() ? selBgndColor_ : bgndColor_;
 }
 
 QSize TColorButton::sizeHint() const

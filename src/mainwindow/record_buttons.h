@@ -53,6 +53,12 @@ public:
     // creation.
     bool tabStop() const { return focusPolicy() != Qt::NoFocus; }
     void setTabStop(bool tabStop);
+    // Whether the focused button shows the selected colours (on at
+    // creation). A group whose selected button means something else than
+    // the focus (the page's record rows: the record the pane shows) turns
+    // it off; the focus mark still shows where the focus is.
+    bool focusColours() const { return focusColours_; }
+    void setFocusColours(bool on);
 
     // The colours the button paints with in its present state.
     QColor currentTextColor() const;
@@ -77,6 +83,7 @@ protected:
 
 private:
     bool isSunken() const;
+    bool showsSelected() const;
     void setPressed(bool pressed);
     void fireClick();
     void paintRelief(QPainter& painter, bool sunken) const;
@@ -91,6 +98,7 @@ private:
     bool stayDown_ = false;
     bool selected_ = false;
     bool pressed_ = false;
+    bool focusColours_ = true;
 };
 
 // The selected button among the children of parent, or nullptr.

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -268,6 +269,48 @@ TEST_F(BookViewTest, SwitchingLetterTabsOffWalksTheWholeTableAndOnReturnsToA)
     EXPECT_EQ(book.CurrentLetter(), 'C');
     EXPECT_TRUE(child<mainwindow::TColorButton>("ColorButton3")->isSelected());
     EXPECT_EQ(rowTexts().front(), QStringLiteral("Cherry"));
+}
+
+TEST_F(BookViewTest, OnlyTheRowOfThePanesRecordIsDrawnSelected)
+{
+    TBookView& book = openBook({"Apple", "Avocado", "Banana", "Berry", "Cherry"}, true);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto expectDrawn = [&](const char* after) {
+        const QString shown = book.showsNewRecord() ? QString() : child<QLineEdit>("R0")->text();
+        const auto& rows = book.recordButtons();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const bool drawnSelected = rows[r]->currentBgndColor() == rows[r]->selBgndColor();
+            const bool panesRecord = !shown.isEmpty() && rows[r]->cells().at(0).text == shown;
+            EXPECT_EQ(drawnSelected, panesRecord) << after << ": row " << r << " " << rows[r]->cells().at(0).text.toStdString();
+        }
+    };
+    expectDrawn("start");
+    QTest::mouseClick(book.recordButtons()[1], Qt::LeftButton);
+    ASSERT_EQ(child<QLineEdit>("R0")->text(), QStringLiteral("Avocado"));
+    expectDrawn("a click on a row");
+
+    QTest::keyClick(window.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(rowTexts().front(), QStringLiteral("Banana"));
+    expectDrawn("a letter jump");
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    window->findChild<QMenu*>("PopupMenu2")->close();
+    expectDrawn("F2");
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    for (QMenu* menu : window->findChildren<QMenu*>())
+        menu->close();
+    expectDrawn("F3");
+
+    QTest::mouseClick(book.recordButtons()[4], Qt::LeftButton);
+    ASSERT_TRUE(book.showsNewRecord());
+    expectDrawn("a click on an empty row");
+    QTest::mouseClick(book.recordButtons()[0], Qt::LeftButton);
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(book.showsNewRecord());
+    expectDrawn("a new record");
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::AltModifier);
+    expectDrawn("Undo of the new record");
 }
 
 TEST_F(BookViewTest, CellsWriteDatesInTheFieldsFormatAfterASpace)
