@@ -1,56 +1,50 @@
 #include "mainwindow/keyboard_map.h"
 
+#include <QAction>
+
 namespace mainwindow {
 namespace {
 
-KeyAction ctrlKey(int key)
-{
-    switch (key) {
-    case Qt::Key_PageUp: return {KeyCommand::PageUp};
-    case Qt::Key_PageDown: return {KeyCommand::PageDown};
-    case Qt::Key_End: return {KeyCommand::LastPage};
-    case Qt::Key_Home: return {KeyCommand::FirstPage};
-    case Qt::Key_F: return {KeyCommand::Find};
-    case Qt::Key_G: return {KeyCommand::QuickAccess};
-    case Qt::Key_N: return {KeyCommand::NewRecord};
-    case Qt::Key_O: return {KeyCommand::Options};
-    case Qt::Key_P: return {KeyCommand::Print};
-    default: return {};
-    }
-}
+// The window's single keys, each with its command; the menus show them.
+struct Binding {
+    Qt::KeyboardModifiers modifiers;
+    int key;
+    KeyCommand command;
+    int argument = 0;
+};
 
-KeyAction altKey(int key)
-{
-    if (key >= Qt::Key_1 && key <= Qt::Key_9)
-        return {KeyCommand::RecordPage, key - Qt::Key_1};
-    switch (key) {
-    case Qt::Key_PageUp: return {KeyCommand::PreviousRecord};
-    case Qt::Key_PageDown: return {KeyCommand::NextRecord};
-    case Qt::Key_Delete: return {KeyCommand::DeleteRecord};
-    case Qt::Key_C: return {KeyCommand::CopyRecord};
-    case Qt::Key_T: return {KeyCommand::PasteRecord};
-    case Qt::Key_U: return {KeyCommand::UndoRecord};
-    case Qt::Key_G: return {KeyCommand::GoToWebPage};
-    case Qt::Key_W: return {KeyCommand::CaptureWebPage};
-    case Qt::Key_P: return {KeyCommand::PrintRecord};
-    case Qt::Key_Y: return {KeyCommand::Synchronize};
-    default: return {};
-    }
-}
+constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers Alt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers Plain = Qt::NoModifier;
 
-KeyAction plainKey(int key)
-{
-    switch (key) {
-    case Qt::Key_F2: return {KeyCommand::WindowMenu};
-    case Qt::Key_F3: return {KeyCommand::RecordMenu};
-    case Qt::Key_F4: return {KeyCommand::PaneMenu};
-    case Qt::Key_F5: return {KeyCommand::HeaderMenu};
-    case Qt::Key_F6: return {KeyCommand::SortMenu, 0};
-    case Qt::Key_F7: return {KeyCommand::SortMenu, 1};
-    case Qt::Key_F8: return {KeyCommand::SortMenu, 2};
-    default: return {};
-    }
-}
+const Binding bindings[] = {
+    {Ctrl, Qt::Key_PageUp, KeyCommand::PageUp},
+    {Ctrl, Qt::Key_PageDown, KeyCommand::PageDown},
+    {Ctrl, Qt::Key_End, KeyCommand::LastPage},
+    {Ctrl, Qt::Key_Home, KeyCommand::FirstPage},
+    {Ctrl, Qt::Key_F, KeyCommand::Find},
+    {Ctrl, Qt::Key_G, KeyCommand::QuickAccess},
+    {Ctrl, Qt::Key_N, KeyCommand::NewRecord},
+    {Ctrl, Qt::Key_O, KeyCommand::Options},
+    {Ctrl, Qt::Key_P, KeyCommand::Print},
+    {Alt, Qt::Key_PageUp, KeyCommand::PreviousRecord},
+    {Alt, Qt::Key_PageDown, KeyCommand::NextRecord},
+    {Alt, Qt::Key_Delete, KeyCommand::DeleteRecord},
+    {Alt, Qt::Key_C, KeyCommand::CopyRecord},
+    {Alt, Qt::Key_T, KeyCommand::PasteRecord},
+    {Alt, Qt::Key_U, KeyCommand::UndoRecord},
+    {Alt, Qt::Key_G, KeyCommand::GoToWebPage},
+    {Alt, Qt::Key_W, KeyCommand::CaptureWebPage},
+    {Alt, Qt::Key_P, KeyCommand::PrintRecord},
+    {Alt, Qt::Key_Y, KeyCommand::Synchronize},
+    {Plain, Qt::Key_F2, KeyCommand::WindowMenu},
+    {Plain, Qt::Key_F3, KeyCommand::RecordMenu},
+    {Plain, Qt::Key_F4, KeyCommand::PaneMenu},
+    {Plain, Qt::Key_F5, KeyCommand::HeaderMenu},
+    {Plain, Qt::Key_F6, KeyCommand::SortMenu, 0},
+    {Plain, Qt::Key_F7, KeyCommand::SortMenu, 1},
+    {Plain, Qt::Key_F8, KeyCommand::SortMenu, 2},
+};
 
 bool isModifierKey(int key)
 {
@@ -63,19 +57,33 @@ bool isModifierKey(int key)
 KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool letterTabsActive)
 {
     const Qt::KeyboardModifiers exact = modifiers & ~Qt::KeypadModifier;
-    if (exact == Qt::ControlModifier)
-        return ctrlKey(key);
-    if (exact == Qt::AltModifier)
-        return altKey(key);
-    if (exact == Qt::NoModifier)
-        return plainKey(key);
-    if (exact == (Qt::ControlModifier | Qt::AltModifier) && !isModifierKey(key)) {
+    if (exact == Alt && key >= Qt::Key_1 && key <= Qt::Key_9)
+        return {KeyCommand::RecordPage, key - Qt::Key_1};
+    for (const Binding& binding : bindings)
+        if (binding.modifiers == exact && binding.key == key)
+            return {binding.command, binding.argument};
+    if (exact == (Ctrl | Alt) && !isModifierKey(key)) {
         if (!letterTabsActive)
             return {KeyCommand::IgnoredLetter};
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
             return {KeyCommand::JumpToLetter, key - Qt::Key_A};
     }
     return {};
+}
+
+QKeySequence keyOf(KeyCommand command)
+{
+    for (const Binding& binding : bindings)
+        if (binding.command == command)
+            return QKeySequence(binding.modifiers | Qt::Key(binding.key));
+    return {};
+}
+
+void showKeyOf(QAction& item, KeyCommand command)
+{
+    item.setShortcut(keyOf(command));
+    item.setShortcutContext(Qt::WidgetShortcut);
+    item.setShortcutVisibleInContextMenu(true);
 }
 
 } // namespace mainwindow

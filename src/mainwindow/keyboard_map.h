@@ -3,7 +3,10 @@
 // control; this table says which ones it takes and what they do. Modifier
 // states are exact: Ctrl means Ctrl alone, Alt means Alt alone.
 
+#include <QKeySequence>
 #include <Qt>
+
+class QAction;
 
 namespace mainwindow {
 
@@ -44,5 +47,13 @@ struct KeyAction {
 };
 
 KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool letterTabsActive);
+
+// The key of a command, for its menu item to show; the first of the keys
+// for a command with several (F6 for the sort menus), none for a command
+// that has no key of its own.
+QKeySequence keyOf(KeyCommand command);
+// A menu item shows the key of its command beside its caption. The key
+// stays the window's (above): the item only takes it while its menu is open.
+void showKeyOf(QAction& item, KeyCommand command);
 
 } // namespace mainwindow

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
+#include <utility>
 
 using namespace mainwindow;
 using namespace mainwindow::design;
@@ -293,14 +294,17 @@ void TForm3::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     addCommand(file, QStringLiteral("&New Record"), "NewRecord1", &TForm3::B_NewClick)->setToolTip(QStringLiteral("Add New Record"));
+    showKeyOf(*action("NewRecord1"), KeyCommand::NewRecord);
     addCommand(file, QStringLiteral("&Load Database"), "LoadDatabase1", &TForm3::LoadDatabase1Click)->setToolTip(QStringLiteral("Load Database"));
     addCommand(file, QStringLiteral("&Print"), "Print1")->setToolTip(QStringLiteral("Print [Ctrl+P]"));
+    showKeyOf(*action("Print1"), KeyCommand::Print);
     addCommand(file, QStringLiteral("&Exit"), "Exit1", &TForm3::B_ExitClick)
         ->setToolTip(QStringLiteral("Program Shutdown [Alt+F4]"));
 
     QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
     search->setObjectName(QStringLiteral("Search1"));
     addCommand(search, QStringLiteral("&Find"), "Find1", &TForm3::B_SearchClick)->setToolTip(QStringLiteral("Find [Ctrl+F]"));
+    showKeyOf(*action("Find1"), KeyCommand::Find);
     addCommand(search, QStringLiteral("&Replace"), "Replace1", &TForm3::Replace1Click)->setToolTip(QStringLiteral("Replace"));
 
     // A menu-bar entry that runs its command directly.
@@ -319,6 +323,12 @@ void TForm3::buildMenus()
     runsButton(addCommand(move, QStringLiteral("&Last"), "Last1"), navigationButtons_[3]);
     runsButton(addCommand(move, QStringLiteral("&Previous"), "Previous1"), B_Prev);
     runsButton(addCommand(move, QStringLiteral("&Next"), "Next1"), B_Next);
+    const std::pair<const char*, KeyCommand> moveKeys[] = {
+        {"First1", KeyCommand::FirstPage}, {"PageUp1", KeyCommand::PageUp},
+        {"PageDown1", KeyCommand::PageDown}, {"Last1", KeyCommand::LastPage},
+        {"Previous1", KeyCommand::PreviousRecord}, {"Next1", KeyCommand::NextRecord}};
+    for (const auto& [name, command] : moveKeys)
+        showKeyOf(*action(name), command);
 
     QMenu* advanced = menuBar()->addMenu(QStringLiteral("&Advanced"));
     advanced->setObjectName(QStringLiteral("Advanced1"));

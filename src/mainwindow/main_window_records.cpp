@@ -210,19 +210,25 @@ void TForm3::buildRecordMenus()
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     PopupMenu3->setProperty("HelpContext", pane::PaneMenuHelpTopic);
-    const auto paneItem = [this](const char* name, const QString& caption, void (TForm3::*handler)()) {
-        connect(namedItem(PopupMenu3, name, caption), &QAction::triggered, this, handler);
+    // Its commands are the record bar's: the items show the bar's keys.
+    const auto paneItem = [this](const char* name, const QString& caption, void (TForm3::*handler)(),
+                                 KeyCommand key = KeyCommand::None) {
+        QAction* item = namedItem(PopupMenu3, name, caption);
+        connect(item, &QAction::triggered, this, handler);
+        if (key != KeyCommand::None)
+            showKeyOf(*item, key);
     };
-    paneItem("UndoChanges1", QStringLiteral("&Undo Changes"), &TForm3::B_RUndoClick);
-    paneItem("CopyRecord2", QStringLiteral("&Copy Record"), &TForm3::B_RCopyClick);
-    paneItem("PasteRecord2", QStringLiteral("&Paste Record"), &TForm3::B_RPasteClick);
-    paneItem("DeleteRecord2", QStringLiteral("&Delete Record"), &TForm3::B_RDeleteClick);
-    laterItem(PopupMenu3, "PrintRecord2", QStringLiteral("P&rint Record"));
-    namedItem(PopupMenu3, "GoToWebPage1", QStringLiteral("&Go To Web Page"));
-    namedItem(PopupMenu3, "CaptureWebPage2", QStringLiteral("Capture &Web Page"));
+    paneItem("UndoChanges1", QStringLiteral("&Undo Changes"), &TForm3::B_RUndoClick, KeyCommand::UndoRecord);
+    paneItem("CopyRecord2", QStringLiteral("&Copy Record"), &TForm3::B_RCopyClick, KeyCommand::CopyRecord);
+    paneItem("PasteRecord2", QStringLiteral("&Paste Record"), &TForm3::B_RPasteClick, KeyCommand::PasteRecord);
+    paneItem("DeleteRecord2", QStringLiteral("&Delete Record"), &TForm3::B_RDeleteClick, KeyCommand::DeleteRecord);
+    showKeyOf(*laterItem(PopupMenu3, "PrintRecord2", QStringLiteral("P&rint Record")), KeyCommand::PrintRecord);
+    showKeyOf(*namedItem(PopupMenu3, "GoToWebPage1", QStringLiteral("&Go To Web Page")), KeyCommand::GoToWebPage);
+    showKeyOf(*namedItem(PopupMenu3, "CaptureWebPage2", QStringLiteral("Capture &Web Page")),
+              KeyCommand::CaptureWebPage);
     PopupMenu3->addSeparator();
     namedMenu(PopupMenu3, "ViewCopyBuffer2", QStringLiteral("&View Copy Buffer"));
-    paneItem("Synchronize1", QStringLiteral("S&ynchronize"), &TForm3::B_RSynchroClick);
+    paneItem("Synchronize1", QStringLiteral("S&ynchronize"), &TForm3::B_RSynchroClick, KeyCommand::Synchronize);
     PopupMenu3->addSeparator();
     replaceMenus_.push_back(namedMenu(PopupMenu3, "LoadRecordFromTemplate1", QStringLiteral("R&eplace Record With Template")));
     paneItem("SaveRecordToTemplate1", QStringLiteral("&Save Record To Template"), &TForm3::SaveToTemplate1Click);

@@ -125,6 +125,22 @@ TEST_F(WindowKeysTest, EveryCommandKeyRunsItsCommandOnlyWhenEnabledAndIsAlwaysCo
     EXPECT_TRUE(title->text().isEmpty());
 }
 
+TEST_F(WindowKeysTest, MenuItemsShowTheKeysOfTheirCommands)
+{
+    const std::pair<const char*, QKeySequence> items[] = {
+        {"NewRecord1", QKeySequence(Qt::CTRL | Qt::Key_N)},        {"Print1", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Find1", QKeySequence(Qt::CTRL | Qt::Key_F)},             {"First1", QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {"Last1", QKeySequence(Qt::CTRL | Qt::Key_End)},           {"Next1", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
+        {"Synchronize1", QKeySequence(Qt::ALT | Qt::Key_Y)},       {"DeleteRecord2", QKeySequence(Qt::ALT | Qt::Key_Delete)},
+    };
+    for (const auto& [name, key] : items) {
+        auto* item = window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->shortcut(), key) << name;
+    }
+    EXPECT_TRUE(window->action("Exit1")->shortcut().isEmpty()) << "closing the window only hides it";
+}
+
 TEST_F(WindowKeysTest, ModifiersMustMatchExactly)
 {
     EXPECT_TRUE(reachesTitle(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier));
