@@ -2,11 +2,15 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace platform {
 
@@ -44,6 +48,22 @@ std::map<int, QString> helpPages()
     return pages;
 }
 
+QRect frameBeside(const QRect& screen, const QRect& beside, QSize frameSize)
+{
+    const QSize size = frameSize.boundedTo(screen.size());
+    const int roomRight = screen.right() - beside.right();
+    const int roomLeft = beside.left() - screen.left();
+    int left = 0;
+    if (roomRight >= size.width())
+        left = beside.right() + 1;
+    else if (roomLeft >= size.width())
+        left = beside.left() - size.width();
+    else
+        left = roomRight >= roomLeft ? screen.right() + 1 - size.width() : screen.left();
+    const int top = std::clamp(beside.top(), screen.top(), screen.bottom() + 1 - size.height());
+    return {QPoint(left, top), size};
+}
+
 HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
@@ -66,6 +86,9 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(contents, &QPushButton::clicked, this, &HelpWindow::showContents);
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // Escape closes it wherever the focus is inside it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(contents);
@@ -75,6 +98,33 @@ HelpWindow::HelpWindow(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(browser_, 1);
     resize(560, 480);
+}
+
+void HelpWindow::open(const QWidget* requester)
+{
+    if (!isVisible()) {
+        const QWidget* main = requester ? requester->window() : nullptr;
+        const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            // The window system's frame is known once a window has been
+            // shown: this one's, else the requester's (the same decoration).
+            const QWidget* framed = testAttribute(Qt::WA_WState_Created) && frameGeometry() != geometry() ? this : main;
+            QMargins frame;
+            if (framed) {
+                const QRect outer = framed->frameGeometry();
+                const QRect inner = framed->geometry();
+                frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                 outer.bottom() - inner.bottom());
+            }
+            const QRect beside = main && main->isVisible() ? main->frameGeometry() : frameGeometry();
+            const QSize frameSize = size().grownBy(frame);
+            const QRect placed = frameBeside(screen->availableGeometry(), beside, frameSize).marginsRemoved(frame);
+            setGeometry(placed);
+        }
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 void HelpWindow::showTopic(int topic)

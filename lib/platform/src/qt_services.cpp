@@ -82,6 +82,11 @@ QString cutToBytes(const QString& text, int maxBytes)
     return result;
 }
 
+// A window not on the screen yet (a main window still being built) owns
+// no box: owning one would make the window system's window of it before
+// it is placed, and it would then open with its title bar off the screen.
+QWidget* shownOwner(QWidget* parent) { return parent && parent->window()->isVisible() ? parent : nullptr; }
+
 void useStartFolder(QFileDialog& dialog, const FileRequest& request)
 {
     dialog.setProperty(HelpContextProperty, request.helpTopic);
@@ -169,7 +174,7 @@ std::unique_ptr<QDialog> buildMessageDialog(const Message& message, QWidget* par
 MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
 {
     refuseUnansweredDialog("message box", message.text);
-    const auto dialog = buildMessageDialog(message, parent);
+    const auto dialog = buildMessageDialog(message, shownOwner(parent));
     const int result = dialog->exec();
     const bool accepted = result == QDialog::Accepted;
     if (message.buttons == MessageButtons::YesNoCancel)
@@ -182,7 +187,7 @@ MessageAnswer QtMessageBox::present(const Message& message, QWidget* parent)
 std::optional<QString> QtInputBox::ask(const InputRequest& request, QWidget* parent)
 {
     refuseUnansweredDialog("input box", request.prompt);
-    QDialog dialog(parent);
+    QDialog dialog(shownOwner(parent));
     dialog.setWindowTitle(request.caption);
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* prompt = new QLabel(request.prompt, &dialog);
@@ -273,22 +278,18 @@ QWidget& QtHelp::window()
     return *window_;
 }
 
-void QtHelp::showTopic(int topic, QWidget*)
+void QtHelp::showTopic(int topic, QWidget* parent)
 {
     auto& helpWindow = static_cast<HelpWindow&>(window());
     helpWindow.showTopic(topic);
-    helpWindow.show();
-    helpWindow.raise();
-    helpWindow.activateWindow();
+    helpWindow.open(parent);
 }
 
-void QtHelp::showContents(QWidget*)
+void QtHelp::showContents(QWidget* parent)
 {
     auto& helpWindow = static_cast<HelpWindow&>(window());
     helpWindow.showContents();
-    helpWindow.show();
-    helpWindow.raise();
-    helpWindow.activateWindow();
+    helpWindow.open(parent);
 }
 
 void QtBeeper::beep() { QApplication::beep(); }

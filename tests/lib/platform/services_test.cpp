@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -148,6 +149,26 @@ TEST(MessageBox, TheRealBoxAnswersNoAndIsLogged)
     EXPECT_EQ(fake.help.topics, (std::vector<int>{130, 130}));
 }
 
+TEST(MessageBox, AWindowNotShownYetOwnsNoBoxAndStaysUnmade)
+{
+    QtMessageBox box;
+    QWidget* owner = nullptr;
+    const auto answer = [&owner](QWidget* modal) {
+        owner = modal->parentWidget();
+        QTest::mouseClick(standardButton(modal, QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+    QWidget building; // a main window still being built: its place is not settled
+    whenModal(answer);
+    box.show({MessageKind::Warning, QStringLiteral("Could not open"), MessageButtons::Ok, 0, {}}, &building);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_FALSE(building.testAttribute(Qt::WA_WState_Created));
+    QWidget shown;
+    shown.show();
+    whenModal(answer);
+    box.show({MessageKind::Warning, QStringLiteral("Could not open"), MessageButtons::Ok, 0, {}}, &shown);
+    EXPECT_EQ(owner, &shown);
+}
+
 TEST(MessageBox, YesNoCancelAnswersTheButtonPressedAndCancelForEscape)
 {
     QtMessageBox box;
@@ -225,6 +246,50 @@ TEST(HelpWindow, ShowsTopicPagesAndListsThemOnTheContentsPage)
     EXPECT_EQ(window.currentTopic(), 0);
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Five")));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Seven")));
+}
+
+TEST(HelpWindow, OpensBesideTheWindowWhollyOnTheScreen)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QSize help(560, 480);
+    const struct {
+        QRect main;
+        QRect expected;
+    } cases[] = {
+        {{10, 20, 400, 300}, {410, 20, 560, 480}},      // right of it
+        {{600, 20, 400, 300}, {40, 20, 560, 480}},      // no room right: left of it
+        {{300, 500, 400, 260}, {464, 288, 560, 480}},    // neither: the roomier side, up to fit
+        {{0, -40, 1024, 700}, {464, 0, 560, 480}},      // a window above the screen: the help is not
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frameBeside(screen, c.main, help), c.expected) << c.main.x() << "," << c.main.y();
+    // A screen smaller than the window: as large as the screen.
+    EXPECT_EQ(frameBeside(QRect(0, 0, 500, 400), QRect(0, 0, 200, 200), help), QRect(0, 0, 500, 400));
+    // A screen that does not start at 0.
+    EXPECT_EQ(frameBeside(QRect(1024, 30, 1280, 994), QRect(1900, 10, 300, 300), help),
+              QRect(1900 - 560, 30, 560, 480));
+}
+
+TEST(HelpWindow, OpensBesideItsRequesterAndEscapeClosesIt)
+{
+    QWidget main;
+    main.setGeometry(10, 20, 200, 150); // the offscreen screen is 800 wide
+    main.show();
+    HelpWindow window;
+    window.showTopic(5);
+    window.open(&main);
+    ASSERT_TRUE(window.isVisible());
+    const QRect screen = main.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry()));
+    EXPECT_FALSE(window.frameGeometry().intersects(main.frameGeometry()));
+    // Moved by the user, it stays there the next time it is asked for.
+    window.move(window.x() + 5, window.y() + 5);
+    const QPoint moved = window.pos();
+    window.open(&main);
+    EXPECT_EQ(window.pos(), moved);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.findChild<QTextBrowser*>(QStringLiteral("HelpBrowser")), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 int main(int argc, char** argv)
