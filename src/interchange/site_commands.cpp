@@ -136,7 +136,12 @@ bool exportFavoritesFolder(const InterchangeContext& context)
         return false;
     platform::FileRequest request;
     request.caption = QLatin1String(FavoritesFolderTitle);
-    request.directory = favoritesFolder(context.homeDir);
+    // A folder not made yet: the dialog starts in the nearest one that is.
+    QString start = favoritesFolder(context.homeDir);
+    for (QString parent = QFileInfo(start).absolutePath(); !QFileInfo(start).isDir() && parent != start;
+         parent = QFileInfo(start).absolutePath())
+        start = parent;
+    request.directory = start;
     const std::optional<QString> chosen = platform::dialogs().directory(request, context.parent);
     if (!chosen)
         return false;

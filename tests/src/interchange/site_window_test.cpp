@@ -269,7 +269,9 @@ TEST_F(SiteWindow, FavoritesExportAsksAboutFoldersAndRemembersTheFolder)
     EXPECT_EQ(fake.messages.shown[0].text, QStringLiteral("Do you want to use Categories as Folders?"));
     EXPECT_EQ(fake.messages.shown[0].buttons, platform::MessageButtons::YesNoCancel);
     ASSERT_EQ(fake.dialogs.directoryRequests.size(), 1u);
-    EXPECT_EQ(fake.dialogs.directoryRequests[0].directory, QDir::homePath() + "/Favorites");
+    const QString fallback = QDir::homePath() + "/Favorites";
+    EXPECT_EQ(fake.dialogs.directoryRequests[0].directory, QFileInfo(fallback).isDir() ? fallback : QDir::homePath())
+        << "a folder not made yet: the nearest one that is";
     EXPECT_FALSE(QFile::exists(dataDir() + "/favorites.dat")) << "Cancel ends the command";
 
     fake.messages.queueAnswer(platform::MessageAnswer::Yes);
