@@ -54,6 +54,16 @@ def release(process):
     process.stderr.close()
 
 
+def header_count(path):
+    """The record count in a dBase header, 0 while the file is not there."""
+    try:
+        with open(path, "rb") as f:
+            header = f.read(8)
+    except FileNotFoundError:
+        return 0
+    return int.from_bytes(header[4:8], "little") if len(header) == 8 else 0
+
+
 def checksum(*paths):
     digest = hashlib.sha256()
     for path in paths:
@@ -203,7 +213,12 @@ class NkdbTest(unittest.TestCase):
 
     def test_killed_writer_leaves_a_readable_table(self):
         writer = subprocess.Popen([NKDB, "fill", self.data, "200000", "--seed", "4"])
-        time.sleep(random.uniform(0.05, 0.4))
+        # Kill it once it has committed records, at a random moment after: on
+        # a loaded machine a fixed delay can end before the first record.
+        deadline = time.monotonic() + 60
+        while header_count(self.data) == 0 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        time.sleep(random.uniform(0.0, 0.3))
         writer.send_signal(signal.SIGKILL)
         writer.wait()
         count = self.compare_with_dbfread(self.data)
