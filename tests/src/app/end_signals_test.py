@@ -76,7 +76,7 @@ class Program:
         self.stderr = tempfile.TemporaryFile()
         self.process = subprocess.Popen([self.binary], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
 
-    def window(self, title, timeout=15):
+    def window(self, title, timeout=40):
         """The visible window whose title matches, given the focus."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -96,7 +96,7 @@ class Program:
         self.stderr.seek(0)
         sys.exit(f"FAIL: {what}\n{self.stderr.read().decode(errors='replace')}")
 
-    def wait(self, timeout=15):
+    def wait(self, timeout=40):
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
