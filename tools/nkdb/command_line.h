@@ -31,7 +31,8 @@ public:
                 options_.emplace_back("--range-high", argv[i + 2]);
                 i += 2;
             } else if (a.rfind("--", 0) == 0) {
-                const bool flag = a == "--exclusive" || a == "--descending" || a == "--folders" || a == "--no-descriptions";
+                const bool flag = a == "--exclusive" || a == "--descending" || a == "--folders" || a == "--no-descriptions"
+                               || a == "--lists";
                 if (flag || i + 1 >= argc)
                     options_.emplace_back(a, "");
                 else

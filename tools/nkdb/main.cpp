@@ -3,6 +3,7 @@
 #include "bench.h"
 #include "command_line.h"
 #include "interchange_commands.h"
+#include "maintenance_commands.h"
 #include "record_generator.h"
 
 #include "store/record_layout.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -629,6 +631,8 @@ const std::vector<Command>& commands()
         std::vector<Command> all = engineCommands();
         for (Command& command : nkdb::interchangeCommands())
             all.push_back(std::move(command));
+        for (Command& command : nkdb::maintenanceCommands())
+            all.push_back(std::move(command));
         return all;
     }();
     return list;
@@ -648,6 +652,10 @@ void printHelp(std::ostream& out)
 
 int main(int argc, char** argv)
 {
+    // A file size limit (ulimit -f) makes a write fail with "disk full",
+    // which every command reports with nothing half-written, instead of
+    // ending the process in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         printHelp(std::cout);
         return argc < 2 ? kUsage : kOk;

@@ -63,19 +63,46 @@ FileReplacement::FileReplacement(std::string tablePath) : tablePath_(std::move(t
 
 void FileReplacement::replace(std::string temporary, std::string final)
 {
-    steps_.push_back({true, std::move(temporary), std::move(final)});
+    steps_.push_back({Kind::Rename, std::move(temporary), std::move(final)});
 }
 
-void FileReplacement::remove(std::string path) { steps_.push_back({false, std::move(path), {}}); }
+void FileReplacement::remove(std::string path) { steps_.push_back({Kind::Remove, std::move(path), {}}); }
 
-void FileReplacement::carryOut(const std::vector<Step>& steps)
+void FileReplacement::link(std::string existing, std::string newName)
 {
-    // Each step can be repeated: a rename whose source is gone was done.
-    for (const Step& step : steps) {
-        if (!step.rename)
+    steps_.push_back({Kind::Link, std::move(existing), std::move(newName)});
+}
+
+std::size_t FileReplacement::resumePoint(const std::vector<Step>& steps)
+{
+    for (std::size_t i = steps.size(); i-- > 0;) {
+        const Step& step = steps[i];
+        const bool shows = step.kind == Kind::Link     ? fileExists(step.to)
+                         : step.kind == Kind::Rename ? !fileExists(step.from) && fileExists(step.to)
+                                                     : false; // a removal can be repeated
+        if (shows)
+            return i + 1;
+    }
+    return 0;
+}
+
+void FileReplacement::carryOut(const std::vector<Step>& steps, std::size_t from)
+{
+    // Within a run each step can be repeated: a rename whose source is
+    // gone was done, as was a link whose new name is there.
+    for (std::size_t i = from; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.kind == Kind::Remove) {
             removeIfPresent(step.from);
-        else if (fileExists(step.from))
+        } else if (!fileExists(step.from)) {
+            continue;
+        } else if (step.kind == Kind::Rename) {
             renameOrThrow(step.from, step.to);
+        } else if (!fileExists(step.to) && ::link(step.from.c_str(), step.to.c_str()) != 0) {
+            // A file system without hard links: the name is missing until a
+            // later step gives it back (the journal finishes it after a crash).
+            renameOrThrow(step.from, step.to);
+        }
     }
     syncDirectory(directoryOf(steps.empty() ? std::string(".") : steps.front().from));
 }
@@ -84,7 +111,7 @@ void FileReplacement::commit()
 {
     std::string text;
     for (const Step& step : steps_)
-        text += (step.rename ? "R\t" : "D\t") + step.from + "\t" + step.to + "\n";
+        text += std::string(1, char(step.kind)) + "\t" + step.from + "\t" + step.to + "\n";
     text += kEndLine;
 
     // The journal appears whole or not at all, locked from the start.
@@ -134,12 +161,13 @@ void FileReplacement::finishPending(const std::string& tablePath)
         const auto tab2 = line.find('\t', tab1 + 1);
         if (tab1 != 1 || tab2 == std::string::npos)
             break;
-        steps.push_back({line[0] == 'R', line.substr(2, tab2 - 2), line.substr(tab2 + 1, line.size() - tab2 - 2)});
+        const Kind kind = line[0] == 'R' ? Kind::Rename : line[0] == 'L' ? Kind::Link : Kind::Remove;
+        steps.push_back({kind, line.substr(2, tab2 - 2), line.substr(tab2 + 1, line.size() - tab2 - 2)});
     }
     // A journal without its end line was never in force: nothing was
     // replaced yet.
     if (complete)
-        carryOut(steps);
+        carryOut(steps, resumePoint(steps));
     removeIfPresent(journal);
 }
 

@@ -17,6 +17,10 @@ public:
 
     void replace(std::string temporary, std::string final);
     void remove(std::string path);
+    // Gives existing a second name, newName (which must be unused): the
+    // file keeps its first name until a later step replaces it, so that
+    // name is never missing.
+    void link(std::string existing, std::string newName);
     // Writes the journal, carries out every step, removes the journal.
     void commit();
 
@@ -25,12 +29,18 @@ public:
     static void finishPending(const std::string& tablePath);
 
 private:
+    enum class Kind : char { Rename = 'R', Remove = 'D', Link = 'L' };
     struct Step {
-        bool rename = false; // else remove
+        Kind kind = Kind::Remove;
         std::string from;
         std::string to;
     };
-    static void carryOut(const std::vector<Step>& steps);
+    // Where a replacement whose owner died goes on: after the last step
+    // whose effect shows. A later step may give an earlier step's source
+    // its name back (a table swapped with its predecessor), so steps
+    // cannot simply be repeated from the start.
+    static std::size_t resumePoint(const std::vector<Step>& steps);
+    static void carryOut(const std::vector<Step>& steps, std::size_t from = 0);
 
     std::string tablePath_;
     std::vector<Step> steps_;

@@ -23,6 +23,10 @@ std::string errnoText(int error) { return std::strerror(error); }
 {
     if (error == ENOSPC || error == EDQUOT)
         throw DiskFull(message + ": the disk is full");
+    // A file size limit (ulimit -f, a quota on one file) leaves no room
+    // just the same.
+    if (error == EFBIG)
+        throw DiskFull(message + ": the file cannot grow any further");
     if (error == ENOENT)
         throw FileMissing(message + ": " + errnoText(error));
     throw IoError(message + ": " + errnoText(error));

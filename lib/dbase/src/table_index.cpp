@@ -2,6 +2,8 @@
 
 #include "table_impl.h"
 
+#include <strings.h>
+
 namespace dbase {
 
 std::string Table::Impl::keyOf(std::string_view record, std::uint32_t number, int tagIndex,
@@ -162,28 +164,54 @@ std::vector<TagDef> Table::indexTags() const
 
 void Table::addIndex(const std::string& name, const std::string& expression, bool descending)
 {
+    addIndexes({TagDef {name, expression, descending, 0}});
+}
+
+void Table::addIndexes(const std::vector<TagDef>& tags)
+{
     Impl& d = *impl_;
     d.requireExclusive("Adding an index tag");
     if (d.state != EditState::Browse)
         post();
-    const Expression compiled = Expression::compile(expression, d.header.fields);
+    if (tags.empty())
+        return;
+    // Every tag is checked before the records are read: a build is not
+    // wasted on a name that a later tag of the same call takes again.
+    std::vector<Expression> compiled;
+    std::vector<TagDef> defs;
+    for (const TagDef& tag : tags) {
+        compiled.push_back(Expression::compile(tag.expression, d.header.fields));
+        defs.push_back({tag.name, tag.expression, tag.descending, static_cast<std::uint16_t>(compiled.back().keyLength())});
+        for (std::size_t other = 0; other + 1 < defs.size(); ++other) {
+            if (strcasecmp(defs[other].name.c_str(), tag.name.c_str()) == 0)
+                throw UsageError("The tag name " + tag.name + " is given twice for " + d.path);
+        }
+        if (d.indexFile && d.indexFile->findTag(tag.name) >= 0)
+            throw UsageError("The table " + d.path + " has an index tag " + tag.name + " already");
+    }
+    if (d.tagDefs.size() + defs.size() > std::size_t(IndexFile::kMaxTags))
+        throw UsageError("The index of " + d.path + " already holds " + std::to_string(d.tagDefs.size())
+                         + " tags; it holds at most " + std::to_string(IndexFile::kMaxTags));
     const std::string indexPath = companionPath(d.path, ".mdx");
     if (!d.indexFile) {
         IndexFile::create(indexPath);
         d.indexFile = std::make_unique<IndexFile>(indexPath);
     }
-    const TagDef def {name, expression, descending, static_cast<std::uint16_t>(compiled.keyLength())};
     auto lock = d.indexFile->lockForWrite();
     if (d.indexFile->isDirty())
         d.rebuildTags();
     d.refreshCount();
-    d.tagExpressions.push_back(compiled);
+    const std::size_t first = d.tagExpressions.size();
+    std::vector<Impl::TagToBuild> build;
+    for (std::size_t t = 0; t < defs.size(); ++t) {
+        d.tagExpressions.push_back(compiled[t]);
+        build.push_back({int(first + t), defs[t].keyLength});
+    }
     try {
-        d.buildTags({{int(d.tagExpressions.size()) - 1, def.keyLength}},
-                    [&](std::size_t, SortedEntries& entries) { d.indexFile->addTag(def, entries); });
+        d.buildTags(build, [&](std::size_t t, SortedEntries& entries) { d.indexFile->addTag(defs[t], entries); });
         lock.commit();
     } catch (...) {
-        d.tagExpressions.pop_back();
+        d.tagExpressions.erase(d.tagExpressions.begin() + std::ptrdiff_t(first), d.tagExpressions.end());
         throw;
     }
     d.tagDefs = d.indexFile->tags();

@@ -173,6 +173,10 @@ public:
     // Builds a new tag from every record (exclusive open). ExpressionError
     // for a bad expression, UsageError for a 48th tag or a name in use.
     void addIndex(const std::string& name, const std::string& expression, bool descending = false);
+    // Builds several tags in one pass over the records, as addIndex does
+    // each (the key lengths of tags are worked out here). Every tag is
+    // checked before the records are read.
+    void addIndexes(const std::vector<TagDef>& tags);
     void deleteIndex(const std::string& name); // exclusive open
     // Orders the cursor by a tag ("" for natural order) and goes to the
     // first record; cancels the range. UsageError for an unknown tag.
