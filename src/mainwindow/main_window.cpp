@@ -581,8 +581,12 @@ void TForm3::runReminder()
         answer = {dialog.remindersOn(), dialog.maintenanceRequested()};
     }
     options_.maintenanceReminders = answer.remindersOn;
-    if (answer.maintenance)
+    if (answer.maintenance) {
+        // The dialog then points at the functions the reminder recommends.
+        maintenanceFromReminder_ = true;
         triggerIfEnabled("Maintenance1");
+        maintenanceFromReminder_ = false;
+    }
 }
 
 void TForm3::closeEvent(QCloseEvent* event)

@@ -340,6 +340,7 @@ private:
     // Commands
     void B_ExportClick();
     void B_ImportClick();
+    void B_MaintenanceClick();
     void LoadDatabase1Click();
     void Password1Click();
     // The database view without the close request on failure.
@@ -400,6 +401,8 @@ private:
     bool closing_ = false;
     ReminderPresenter reminderPresenter_;
     std::function<double()> now_;
+    // Maintenance runs because the reminder's "&GoTo Maintenance" asked.
+    bool maintenanceFromReminder_ = false;
 
     bool LayoutSuspended = true;
     int currentLetter_ = 0;

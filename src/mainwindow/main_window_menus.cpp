@@ -335,7 +335,7 @@ void TForm3::buildMenus()
     addCommand(advanced, QStringLiteral("&Export"), "Export1", &TForm3::B_ExportClick)->setToolTip(QStringLiteral("Export"));
     addCommand(advanced, QStringLiteral("&Import"), "Import1", &TForm3::B_ImportClick)->setToolTip(QStringLiteral("Import"));
     addCommand(advanced, QStringLiteral("&Password"), "Password1", &TForm3::Password1Click)->setToolTip(QStringLiteral("Password"));
-    addCommand(advanced, QStringLiteral("&Maintenance"), "Maintenance1")->setToolTip(QStringLiteral("Maintenance"));
+    addCommand(advanced, QStringLiteral("&Maintenance"), "Maintenance1", &TForm3::B_MaintenanceClick)->setToolTip(QStringLiteral("Maintenance"));
     addCommand(advanced, QStringLiteral("&Filter"), "Filter1", &TForm3::B_FilterClick)
         ->setToolTip(QStringLiteral("Define Filter"));
     addCommand(advanced, QStringLiteral("&Sort"), "Sort1", &TForm3::SortButton1Click)

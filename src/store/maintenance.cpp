@@ -300,6 +300,24 @@ MaintenanceResult emptyTable(const std::string& path)
     return onExclusiveOpen(path, [](dbase::Table& table) { table.empty(); });
 }
 
+DeletedRecords deleteRecordsInRange(dbase::Table& table, const MaintenanceProgress& progress)
+{
+    DeletedRecords result;
+    const std::uint64_t total = table.recordCount();
+    for (table.first(); !table.eof(); table.first()) {
+        try {
+            table.deleteRecord();
+        } catch (const dbase::Error&) {
+            result.complete = false;
+            break;
+        }
+        ++result.deleted;
+        if (progress && result.deleted % ProgressStep == 0)
+            progress(result.deleted, total);
+    }
+    return result;
+}
+
 std::vector<std::string> copyListFiles(const std::string& fromDir, const std::string& toDir)
 {
     std::vector<std::string> notCopied;

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace dbase {
+class Table;
+}
+
 namespace store {
 
 inline constexpr const char* BackupFolderName = "BACKUP";
@@ -91,6 +95,15 @@ MaintenanceResult restoreDatabase(const MaintenancePaths& paths, bool withLists,
 // readable record into a new table from the template and swaps it in, the
 // damaged file kept as TEMP$$$.DBF.
 MaintenanceResult repairDatabase(const MaintenancePaths& paths, const MaintenanceProgress& progress = {});
+
+// Deletes the records of the table's current order and range, always the
+// first one left, until none is left. Stops at the first record that
+// cannot be deleted (another user holds it); the rest stay.
+struct DeletedRecords {
+    std::uint64_t deleted = 0;
+    bool complete = true;
+};
+DeletedRecords deleteRecordsInRange(dbase::Table& table, const MaintenanceProgress& progress = {});
 
 // Copies the lookup list files "list" + n + ".dbf" (with their index),
 // n = 1, 2, ... as long as they exist in fromDir, each as a whole table,

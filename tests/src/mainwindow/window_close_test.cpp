@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
 #include <QCheckBox>
@@ -121,9 +122,18 @@ TEST_F(WindowCloseTest, ReminderAnswersReachTheSettingsAndMaintenance)
     TForm3& form = shownWindow(true);
     // Maintenance is offered only while its command can run.
     QAction* maintenance = form.action("Maintenance1");
-    ASSERT_FALSE(maintenance->isEnabled());
-    maintenance->setEnabled(true);
+    ASSERT_TRUE(maintenance->isEnabled());
     QSignalSpy maintenanceRuns(maintenance, &QAction::triggered);
+    // Opened from the reminder, the maintenance window points at the
+    // functions the reminder recommends.
+    bool pointersShown = false;
+    QTimer::singleShot(0, [&pointersShown] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_TRUE(window && window->objectName() == "TMntnDlg");
+        pointersShown = window->findChild<QLabel*>("Label1")->isVisible()
+                     && window->findChild<QLabel*>("Label3")->isVisible();
+        window->findChild<QPushButton*>("OKBtn")->click();
+    });
     bool offered = false;
     form.setReminderPresenter([&offered](QWidget*, bool, bool maintenanceAvailable) {
         offered = maintenanceAvailable;
@@ -132,6 +142,7 @@ TEST_F(WindowCloseTest, ReminderAnswersReachTheSettingsAndMaintenance)
     form.close();
     EXPECT_TRUE(offered);
     EXPECT_EQ(maintenanceRuns.count(), 1);
+    EXPECT_TRUE(pointersShown);
     EXPECT_FALSE(options.maintenanceReminders);
     // Reminders off: none at all, however overdue.
     form.setReminderPresenter([this](QWidget*, bool, bool) {
@@ -143,6 +154,40 @@ TEST_F(WindowCloseTest, ReminderAnswersReachTheSettingsAndMaintenance)
     form.close();
     EXPECT_EQ(remindersShown, 0);
     EXPECT_EQ(maintenanceRuns.count(), 1);
+}
+
+TEST_F(WindowCloseTest, ABackupFromTheMaintenanceWindowSetsItsReminderDatesAndTheBookComesBack)
+{
+    TForm3& form = shownWindow(true);
+    const int recordsBefore = int(form.database().listTable().recordCount());
+    // The maintenance window: Backup, the "YES" window, then Pack, then Close.
+    QTimer::singleShot(0, [] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_TRUE(window && window->objectName() == "TMntnDlg");
+        EXPECT_FALSE(window->findChild<QLabel*>("Label1")->isVisible()) << "opened from the menu";
+        QTimer::singleShot(0, [] {
+            QWidget* yes = QApplication::activeModalWidget();
+            ASSERT_TRUE(yes && yes->objectName() == "TDeleteDlg1");
+            QTest::keyClicks(yes->findChild<QLineEdit*>("Edit1"), "YES");
+            yes->findChild<QPushButton*>("OKBtn")->click();
+        });
+        window->findChild<QPushButton*>("Button6")->click();
+        window->findChild<QPushButton*>("Button3")->click();
+        window->findChild<QPushButton*>("OKBtn")->click();
+    });
+    fake.messages.queueAnswer(platform::MessageAnswer::Ok);  // the backup's message
+    fake.messages.queueAnswer(platform::MessageAnswer::Yes); // "Packing the Database ..."
+    form.action("Maintenance1")->trigger();
+    EXPECT_TRUE(fake.messages.texts().join('|').startsWith("Database Backed Up Successfully."))
+        << fake.messages.texts().join('|').toStdString();
+    EXPECT_EQ(reminders.lastBackup, Today);
+    EXPECT_EQ(reminders.lastBackupReminder, Today);
+    EXPECT_EQ(reminders.lastPack, Today);
+    EXPECT_TRUE(QFile::exists(form.database().location().databaseDir + "/BACKUP/data.dbf"));
+    // The packed database is open again in the book.
+    EXPECT_TRUE(form.database().listTable().isOpen());
+    EXPECT_TRUE(form.database().recordTable().isOpen());
+    EXPECT_EQ(int(form.database().listTable().recordCount()), recordsBefore);
 }
 
 TEST_F(WindowCloseTest, ReminderDialogButtonsFollowTheCheckBox)

@@ -362,13 +362,12 @@ TEST_F(WindowLayoutTest, CaptionMarksAReadOnlyDatabaseAndCommandsWithoutDialogsA
 {
     TForm3& form = openWindow(true);
     EXPECT_EQ(form.windowTitle(), "Kavrel Netkessel - Database: data.dbf [Read Only Mode]");
-    for (const char* name : {"NewRecord1", "Print1", "Replace1", "Options1", "Export1", "Import1",
-                             "Maintenance1", "Summary1"}) {
+    for (const char* name : {"NewRecord1", "Print1", "Replace1", "Options1", "Export1", "Import1", "Summary1"}) {
         EXPECT_FALSE(form.action(name)->isEnabled()) << name;
     }
     // Another database, or a new password, is open to a read-only user;
-    // finding only reads.
-    for (const char* name : {"LoadDatabase1", "Password1", "Find1"})
+    // finding only reads; the maintenance window opens with only "Close".
+    for (const char* name : {"LoadDatabase1", "Password1", "Find1", "Maintenance1"})
         EXPECT_TRUE(form.action(name)->isEnabled()) << name;
     EXPECT_FALSE(child<QPushButton>("B_Summary")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("B_Exit")->isEnabled());
