@@ -216,53 +216,45 @@ void TMntnDlg::busy(const std::function<void()>& work)
     work();
 }
 
-void TMntnDlg::Button1Click()
+bool TMntnDlg::runOnDataFile(MaintenanceResult (*operation)(const std::string&))
 {
-    if (!confirmed(QStringLiteral("Rebuilding indexes may be time consuming. Are you sure you want to do this?")))
-        return;
-    busy([this] {
-        const MaintenanceResult result = withListClosed([this] { return reindexTable(setup_.database->dataPath()); });
-        if (result.outcome != MaintenanceOutcome::Done) {
-            showFailure(result, this);
+    const MaintenanceResult result = withListClosed([&] { return operation(setup_.database->dataPath()); });
+    if (result.outcome != MaintenanceOutcome::Done) {
+        showFailure(result, this);
+        return false;
+    }
+    dataTouched_ = true;
+    return true;
+}
+
+void TMntnDlg::reindexOrPack(MaintenanceResult (*operation)(const std::string&))
+{
+    busy([this, operation] {
+        if (!runOnDataFile(operation))
             return;
-        }
         packCatalog();
         if (setup_.packed)
             setup_.packed();
-        dataTouched_ = true;
     });
+}
+
+void TMntnDlg::Button1Click()
+{
+    if (confirmed(QStringLiteral("Rebuilding indexes may be time consuming. Are you sure you want to do this?")))
+        reindexOrPack(reindexTable);
 }
 
 void TMntnDlg::Button2Click()
 {
     if (!confirmed(QStringLiteral("Deleting indexes may be time consuming. Are you sure you want to do this?")))
         return;
-    busy([this] {
-        const MaintenanceResult result = withListClosed([this] { return deleteIndexes(setup_.database->dataPath()); });
-        if (result.outcome != MaintenanceOutcome::Done) {
-            showFailure(result, this);
-            return;
-        }
-        dataTouched_ = true;
-        sortReset_ = true;
-    });
+    busy([this] { sortReset_ = runOnDataFile(deleteIndexes) || sortReset_; });
 }
 
 void TMntnDlg::Button3Click()
 {
-    if (!confirmed(QStringLiteral("Packing the Database may be time consuming. Are you sure you want to do this?")))
-        return;
-    busy([this] {
-        const MaintenanceResult result = withListClosed([this] { return packTable(setup_.database->dataPath()); });
-        if (result.outcome != MaintenanceOutcome::Done) {
-            showFailure(result, this);
-            return;
-        }
-        packCatalog();
-        if (setup_.packed)
-            setup_.packed();
-        dataTouched_ = true;
-    });
+    if (confirmed(QStringLiteral("Packing the Database may be time consuming. Are you sure you want to do this?")))
+        reindexOrPack(packTable);
 }
 
 void TMntnDlg::Button4Click()
@@ -270,13 +262,8 @@ void TMntnDlg::Button4Click()
     if (!confirmedWithYes(QStringLiteral("If you want to Delete All Records please")))
         return;
     busy([this] {
-        const MaintenanceResult result = withListClosed([this] { return emptyTable(setup_.database->dataPath()); });
-        if (result.outcome != MaintenanceOutcome::Done) {
-            showFailure(result, this);
-            return;
-        }
-        dataTouched_ = true;
-        tell(platform::MessageKind::Information, QStringLiteral("All Records Deleted."), this);
+        if (runOnDataFile(emptyTable))
+            tell(platform::MessageKind::Information, QStringLiteral("All Records Deleted."), this);
     });
 }
 

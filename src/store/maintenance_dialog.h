@@ -70,6 +70,11 @@ private:
     // Runs an operation on the data file with the list table closed (and
     // reopened on its order afterwards).
     MaintenanceResult withListClosed(const std::function<MaintenanceResult()>& operation);
+    // An exclusive function on the data file: the exclusive-use error when
+    // refused; true (data touched) when done.
+    bool runOnDataFile(MaintenanceResult (*operation)(const std::string&));
+    // Reindex or pack: the data file, then the catalog; the reminder dates.
+    void reindexOrPack(MaintenanceResult (*operation)(const std::string&));
     // Packs the catalog with the program's own handle on it closed; others
     // using it leave it as it is.
     void packCatalog();
