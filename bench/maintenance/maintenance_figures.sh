@@ -64,5 +64,12 @@ line "reindex (nkdb regen)" "$(seconds "$NKDB" regen "$DB/data.dbf")" "sqlite3 R
 line "pack (nkdb pack)" "$(seconds "$NKDB" pack "$DB/data.dbf")" "sqlite3 VACUUM" "$(seconds sqlite3 "$WORK/peer.db" "VACUUM")"
 line "backup (nkdb backup)" "$(seconds "$NKDB" backup "$DB")" "sqlite3 .backup" "$(seconds sqlite3 "$WORK/peer.db" ".backup '$WORK/peer-backup.db'")"
 line "restore (nkdb restore)" "$(seconds "$NKDB" restore "$DB")" "sqlite3 .restore" "$(seconds sqlite3 "$WORK/peer.db" ".restore '$WORK/peer-backup.db'")"
-line "repair (nkdb repair)" "$(seconds "$NKDB" repair "$DB")" "sqlite3 .recover" "$(seconds sh -c "sqlite3 '$WORK/peer.db' .recover | sqlite3 '$WORK/peer-recovered.db'")"
+# .recover needs a sqlite3 built with the dbpage table; without it there is
+# no peer figure for the repair.
+if sqlite3 "$WORK/peer.db" ".recover" 2>/dev/null | head -c 1 | grep -q .; then
+    peer_repair=$(seconds sh -c "sqlite3 '$WORK/peer.db' .recover | sqlite3 '$WORK/peer-recovered.db'")
+else
+    peer_repair="n/a"
+fi
+line "repair (nkdb repair)" "$(seconds "$NKDB" repair "$DB")" "sqlite3 .recover" "$peer_repair"
 "$NKDB" verify "$DB/data.dbf" && echo "the repaired table verifies; $("$NKDB" count "$DB/data.dbf") records"
