@@ -2,8 +2,10 @@
 BUILD_DIR   ?= build/release
 ASAN_DIR    ?= build/asan
 BUILD_TYPE  ?= Release
-JOBS        ?= $(shell nproc)
-CTEST_JOBS  ?= $(JOBS)
+# One compile more than cores keeps both busy while a job waits on a link
+# or a code generator.
+JOBS        ?= $(shell echo $$(( $$(nproc) + 1 )))
+CTEST_JOBS  ?= $(shell nproc)
 PREFIX      ?= /usr/local
 
 .PHONY: all setup configure build run test test-main test-asan install package bench clean
@@ -46,6 +48,7 @@ test-asan: setup
 # Figures, not tests: the engine against sqlite3 at 100,000 and 1,000,000
 # records, then the micro-benchmarks.
 bench: build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	$(BUILD_DIR)/tools/nkdb/nkdb bench
 	@for b in $(BUILD_DIR)/bench/*/nk_bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
