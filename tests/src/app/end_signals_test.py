@@ -52,7 +52,15 @@ def start_x_server():
                 sys.exit("FAIL: Xvfb did not start")
             number += byte
     os.environ["DISPLAY"] = ":" + number.decode().strip()
-    return server
+    # The number can be announced before clients are let in: wait until one
+    # is, so the program's first connection does not fail.
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline and server.poll() is None:
+        if subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode == 0:
+            return server
+        time.sleep(0.1)
+    server.kill()
+    sys.exit("FAIL: Xvfb announced display " + os.environ["DISPLAY"] + " but let no client in")
 
 
 def user_options_without_tips():
