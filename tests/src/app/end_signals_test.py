@@ -39,7 +39,9 @@ def missing_tools():
 def start_x_server():
     """Xvfb on a display number it chose; DISPLAY names it from now on."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+    # -noreset: by default the server resets when its last client leaves
+    # and refuses connections meanwhile; the program is started again at once.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1280x1024x24",
                                "-nolisten", "tcp"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
