@@ -7,6 +7,10 @@ BUILD_TYPE  ?= Release
 JOBS        ?= $(shell echo $$(( $$(nproc) + 1 )))
 CTEST_JOBS  ?= $(shell nproc)
 PREFIX      ?= /usr/local
+# Ninja schedules the many small test programs better than make and keeps a
+# log of each step's time (.ninja_log). A build directory keeps the generator
+# it was first configured with.
+GENERATOR    = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
 
 .PHONY: all setup configure build run test test-main test-asan install package bench clean
 
@@ -16,7 +20,7 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake $(call GENERATOR,$(BUILD_DIR)) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -40,7 +44,7 @@ package: build
 
 # The tests that feed damaged files to the readers, again under the sanitizers.
 test-asan: setup
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DNK_SANITIZE=ON >/dev/null
+	@cmake $(call GENERATOR,$(ASAN_DIR)) -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DNK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target fuzz_tests
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(CTEST_JOBS) -L fuzz --timeout 300

@@ -15,6 +15,8 @@ function(nk_add_gtest name)
   # The code under test is optimised in its libraries; the tests' own sources
   # compile in about half the time without optimisation.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
+  # Test code takes the precompiled headers made with the same flags.
+  set_target_properties(${name} PROPERTIES NK_TEST TRUE)
   # Helpers shared by the tests of several folders (tests/*.h).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(NOT ARG_GUI)

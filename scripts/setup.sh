@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # building
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-websockets-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins libgl-dev
   libxcb1-dev
