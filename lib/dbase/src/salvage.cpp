@@ -85,7 +85,10 @@ public:
             for (std::size_t offset = 0; offset + recordLength <= chunk.size(); offset += recordLength) {
                 const std::string_view record(chunk.data() + offset, recordLength);
                 ++recno;
-                if (record[0] == detail::kEndOfFile)
+                // The end mark ends the table where the header's count
+                // does; within the counted records it is damage, and the
+                // records after it are still there.
+                if (record[0] == detail::kEndOfFile && recno > header_.recordCount)
                     return finish(batch);
                 if (record[0] == detail::kDeletedFlag)
                     continue;

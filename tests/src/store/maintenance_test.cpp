@@ -288,6 +288,13 @@ TEST_F(MaintenanceTest, RepairCopiesEveryReadableRecordOfADamagedTable)
              return bytes;
          },
          28, 1},
+        // An end mark among the counted records does not end the table.
+        {"end mark in record 8",
+         [&](QByteArray bytes) {
+             bytes[recordAt(8)] = '\x1A';
+             return bytes;
+         },
+         28, 1},
         {"header claims 1000 records",
          [](QByteArray bytes) {
              bytes[4] = char(0xE8);

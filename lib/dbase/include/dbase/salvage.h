@@ -27,8 +27,9 @@ struct SalvageReport {
 // Appends every whole, undeleted record of the damaged table at
 // damagedPath to target (open, writable; fields are matched by name), in
 // their order in the file. The header's record count is not trusted: the
-// records are read up to the end-of-file mark or the end of the file, and a
-// place whose deletion flag is neither " " nor "*" is skipped. A value the
+// records are read up to an end-of-file mark beyond the counted records or
+// the end of the file, and a place whose deletion flag is neither " " nor
+// "*" (an end mark among the counted records too) is skipped. A value the
 // target cannot take is left blank; a memo or picture that cannot be read
 // (the memo file missing or damaged) is left empty and listed. Nothing is
 // written to the damaged files. Throws DamagedFile when the header cannot
