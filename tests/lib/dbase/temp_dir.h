@@ -9,9 +9,9 @@
 
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nkdb-test-XXXXXX").string();
+        std::string pattern = (base / "nkdb-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempDir()
