@@ -308,8 +308,9 @@ private:
     void fillFieldMenu(QMenu* menu, const store::RecordValues& values);
     void Font1Click();
     void requestFieldFont(QWidget* field);
-    // "Edit List..." of the lookup menu opened on field.
-    void EditList1Click(QWidget* field);
+    // "Edit List..." of the lookup menu opened on field; over owner (the
+    // maintenance window) when given, else over the main window.
+    void EditList1Click(QWidget* field, QWidget* owner = nullptr);
     void TemplateBtnClick();
     void rebuildTemplateMenus();
     void replaceWithTemplate(const QString& name);

@@ -25,7 +25,7 @@ void TForm3::B_MaintenanceClick()
     setup.readOnly = databaseReadOnly();
     setup.fromReminder = maintenanceFromReminder_;
     setup.securityCheck = [this](QWidget* parent) { return shell::securityCheck(accounts_, parent); };
-    setup.editLists = [this](QWidget*) { EditList1Click(nullptr); };
+    setup.editLists = [this](QWidget* maintenance) { EditList1Click(nullptr, maintenance); };
     setup.backedUp = [this] {
         if (setup_.reminders)
             setup_.reminders->lastBackup = setup_.reminders->lastBackupReminder = now_();

@@ -161,7 +161,7 @@ QStringList TForm3::lookupEntries(int field) const
     return lookup ? lookup->Items() : QStringList();
 }
 
-void TForm3::EditList1Click(QWidget* field)
+void TForm3::EditList1Click(QWidget* field, QWidget* owner)
 {
     std::vector<editors::ListChoice> choices;
     int selected = 0;
@@ -171,7 +171,7 @@ void TForm3::EditList1Click(QWidget* field)
             selected = int(choices.size());
         choices.push_back({n, recordPane_->label(n)->text(), lookup->Source()});
     }
-    editors::TListDlg dialog(database_->location(), std::move(choices), this);
+    editors::TListDlg dialog(database_->location(), std::move(choices), owner ? owner : this);
     dialog.selectList(selected);
     dialog.exec();
     ReloadLookupLists();

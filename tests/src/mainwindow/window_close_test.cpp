@@ -160,11 +160,19 @@ TEST_F(WindowCloseTest, ABackupFromTheMaintenanceWindowSetsItsReminderDatesAndTh
 {
     TForm3& form = shownWindow(true);
     const int recordsBefore = int(form.database().listTable().recordCount());
-    // The maintenance window: Backup, the "YES" window, then Pack, then Close.
+    // The maintenance window: Edit Lists, Backup, the "YES" window, then
+    // Pack, then Close.
     QTimer::singleShot(0, [] {
         QWidget* window = QApplication::activeModalWidget();
         ASSERT_TRUE(window && window->objectName() == "TMntnDlg");
         EXPECT_FALSE(window->findChild<QLabel*>("Label1")->isVisible()) << "opened from the menu";
+        QTimer::singleShot(0, [window] {
+            QWidget* lists = QApplication::activeModalWidget();
+            ASSERT_TRUE(lists && lists->objectName() == "ListDlg");
+            EXPECT_EQ(lists->parentWidget(), window) << "Edit Lists opens over the maintenance window";
+            lists->close();
+        });
+        window->findChild<QPushButton*>("Button8")->click();
         QTimer::singleShot(0, [] {
             QWidget* yes = QApplication::activeModalWidget();
             ASSERT_TRUE(yes && yes->objectName() == "TDeleteDlg1");
