@@ -22,24 +22,39 @@ namespace {
 constexpr const char* FunctionFailedText = "Function Failed!\r";
 
 // The hourglass and a disabled "&Close" while a function runs, restored in
-// every case.
+// every case. A message of the function that waits for an answer shows the
+// arrow meanwhile; "&Close" stays disabled until the function is done.
 class BusyState {
 public:
-    explicit BusyState(QPushButton* close) : close_(close)
+    explicit BusyState(QPushButton* close) : close_(close), outer_(active_)
     {
         close_->setEnabled(false);
         platform::cursor().pushBusy();
+        active_ = this;
     }
     ~BusyState()
     {
+        active_ = outer_;
         platform::cursor().popBusy();
         close_->setEnabled(true);
     }
     BusyState(const BusyState&) = delete;
     BusyState& operator=(const BusyState&) = delete;
 
+    static platform::MessageAnswer ask(const platform::Message& message, QWidget* parent)
+    {
+        if (!active_)
+            return platform::messages().show(message, parent);
+        platform::cursor().popBusy();
+        const platform::MessageAnswer answer = platform::messages().show(message, parent);
+        platform::cursor().pushBusy();
+        return answer;
+    }
+
 private:
+    static inline BusyState* active_ = nullptr;
     QPushButton* close_;
+    BusyState* outer_;
 };
 
 void tell(platform::MessageKind kind, const QString& text, QWidget* parent, int helpTopic = 0)
@@ -49,7 +64,7 @@ void tell(platform::MessageKind kind, const QString& text, QWidget* parent, int 
     message.text = text;
     message.buttons = helpTopic ? platform::MessageButtons::OkHelp : platform::MessageButtons::Ok;
     message.helpTopic = helpTopic;
-    platform::messages().show(message, parent);
+    BusyState::ask(message, parent);
 }
 
 // The refused exclusive open, or the reason another failure gives.
@@ -113,6 +128,8 @@ TMntnDlg::TMntnDlg(MaintenanceSetup setup, QWidget* parent) : QDialog(parent), s
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     grid->addWidget(OKBtn, 9, 1);
     grid->setColumnMinimumWidth(0, 24);
+    // A column of buttons: nothing to gain from resizing it.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     // A database the user may only read is changed by none of them.
     for (QPushButton* button : functionButtons_)
         button->setEnabled(!setup_.readOnly);

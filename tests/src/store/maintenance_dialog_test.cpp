@@ -22,6 +22,26 @@ namespace {
 
 using platform::MessageAnswer;
 
+// Records the hourglass level and the state of "&Close" as each message is
+// shown.
+class MessagesWhileBusy : public platform::FakeMessageBox {
+public:
+    MessagesWhileBusy(const platform::FakeCursor& cursor, const QPushButton* close) : cursor_(cursor), close_(close) {}
+
+    std::vector<std::pair<int, bool>> seen; // hourglass level, "&Close" enabled
+
+protected:
+    platform::MessageAnswer present(const platform::Message& message, QWidget* parent) override
+    {
+        seen.emplace_back(cursor_.depth, close_->isEnabled());
+        return FakeMessageBox::present(message, parent);
+    }
+
+private:
+    const platform::FakeCursor& cursor_;
+    const QPushButton* close_;
+};
+
 class MaintenanceDialogTest : public DatabaseFixture {
 protected:
     void SetUp() override
@@ -113,9 +133,16 @@ TEST_F(MaintenanceDialogTest, BackupAsksForYesAndTheSecurityCheckThenReportsWith
 
     securityPasses = true;
     answerYesWindow("YES");
-    click(dialog, "Button6");
-    EXPECT_TRUE(lastMessage().startsWith("Database Backed Up Successfully.\rIMPORTANT:")) << lastMessage().toStdString();
-    EXPECT_EQ(fake.messages.shown.back().helpTopic, store::BackupHelpTopic);
+    MessagesWhileBusy messages(fake.cursor, dialog.findChild<QPushButton*>("OKBtn"));
+    {
+        const platform::ScopedServices answering({&messages});
+        click(dialog, "Button6");
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.texts().back().startsWith("Database Backed Up Successfully.\rIMPORTANT:"))
+        << messages.texts().back().toStdString();
+    EXPECT_EQ(messages.shown.back().helpTopic, store::BackupHelpTopic);
+    EXPECT_EQ(messages.seen.back(), std::make_pair(0, false)) << "the arrow over the message, Close still disabled";
     EXPECT_EQ(backups, 1);
     EXPECT_TRUE(QFile::exists(file("BACKUP/data.dbf")));
     EXPECT_EQ(fake.cursor.depth, 0);
