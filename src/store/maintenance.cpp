@@ -304,16 +304,30 @@ DeletedRecords deleteRecordsInRange(dbase::Table& table, const MaintenanceProgre
 {
     DeletedRecords result;
     const std::uint64_t total = table.recordCount();
-    for (table.first(); !table.eof(); table.first()) {
-        try {
-            table.deleteRecord();
-        } catch (const dbase::Error&) {
-            result.complete = false;
-            break;
+    try {
+        table.first();
+        while (!table.eof() && result.complete) {
+            // Short batches: the index is locked and written once per batch
+            // instead of once per record, and others wait for one batch at
+            // most.
+            dbase::Table::Batch batch(table);
+            for (std::uint64_t inBatch = 0; inBatch < BatchRecords && !table.eof(); ++inBatch, table.first()) {
+                try {
+                    table.deleteRecord();
+                } catch (const dbase::Error&) {
+                    result.complete = false;
+                    break;
+                }
+                ++result.deleted;
+                if (progress && result.deleted % ProgressStep == 0)
+                    progress(result.deleted, total);
+            }
+            batch.commit();
         }
-        ++result.deleted;
-        if (progress && result.deleted % ProgressStep == 0)
-            progress(result.deleted, total);
+    } catch (const dbase::Error&) {
+        // The table stayed busy, or a write of the batch failed: the records
+        // deleted so far stay deleted.
+        result.complete = false;
     }
     return result;
 }

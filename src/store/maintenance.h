@@ -97,8 +97,9 @@ MaintenanceResult restoreDatabase(const MaintenancePaths& paths, bool withLists,
 MaintenanceResult repairDatabase(const MaintenancePaths& paths, const MaintenanceProgress& progress = {});
 
 // Deletes the records of the table's current order and range, always the
-// first one left, until none is left. Stops at the first record that
-// cannot be deleted (another user holds it); the rest stay.
+// first one left, until none is left, in batches of a thousand. Stops at
+// the first record that cannot be deleted (another user holds it) or when
+// the table stays busy; the rest stay.
 struct DeletedRecords {
     std::uint64_t deleted = 0;
     bool complete = true;
