@@ -172,6 +172,56 @@ TEST_F(MaintenanceDialogTest, RestoreWithoutAndWithABackup)
     EXPECT_EQ(database->listTable().recordCount(), 4u);
 }
 
+TEST_F(MaintenanceDialogTest, ReindexDeleteIndexesAndRepairAskThenReportTheirFlags)
+{
+    const std::string dataPath = database->dataPath();
+    database->listTable().close();
+    {
+        dbase::Table table;
+        table.open(dataPath, dbase::OpenMode::Exclusive);
+        table.addIndex("EXTRA", "UPPER(EMAIL)");
+    }
+    database->listTable().open(dataPath);
+    store::TMntnDlg dialog(setup());
+
+    // "No" changes nothing.
+    for (const char* button : {"Button1", "Button2"}) {
+        fake.messages.queueAnswer(MessageAnswer::No);
+        click(dialog, button);
+    }
+    EXPECT_EQ(packs, 0);
+    EXPECT_FALSE(dialog.dataTouched());
+
+    fake.messages.queueAnswer(MessageAnswer::Yes);
+    click(dialog, "Button1");
+    EXPECT_EQ(packs, 1) << "a reindex sets the pack reminder";
+    EXPECT_TRUE(dialog.dataTouched());
+    EXPECT_FALSE(dialog.sortReset());
+
+    fake.messages.queueAnswer(MessageAnswer::Yes);
+    click(dialog, "Button2");
+    EXPECT_TRUE(dialog.sortReset());
+    std::vector<std::string> tags;
+    {
+        database->listTable().close();
+        dbase::Table table;
+        table.open(dataPath);
+        for (const dbase::TagDef& tag : table.indexTags())
+            tags.push_back(tag.name);
+        database->listTable().open(dataPath);
+    }
+    EXPECT_EQ(tags, (std::vector<std::string> {"IDX0", "IDX1"}));
+
+    answerYesWindow("YES");
+    click(dialog, "Button5");
+    EXPECT_EQ(lastMessage(), "Data File Repaired Successfully. The original file is saved as TEMP$$$.DBF");
+    EXPECT_TRUE(QFile::exists(file("TEMP$$$.DBF")));
+    EXPECT_TRUE(database->listTable().isOpen()) << "the list table is back";
+    EXPECT_EQ(database->listTable().recordCount(), 4u);
+    EXPECT_EQ(fake.cursor.depth, 0);
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("OKBtn")->isEnabled());
+}
+
 TEST_F(MaintenanceDialogTest, ExclusiveFunctionsAreRefusedWhileTheTableIsOpenElsewhere)
 {
     dbase::Table other;
