@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/abrupt_exit.h"
 #include "app/end_request.h"
 #include "app/login.h"
 #include "app/splash.h"
@@ -12,7 +13,9 @@
 #include <mainwindow/header_layout.h>
 #include <mainwindow/reminder.h>
 #include <platform/help_key.h>
+#include <platform/log.h>
 #include <platform/services.h>
+#include <platform/unattended.h>
 #include <shell/hints_file.h>
 #include <shell/running_work.h>
 #include <store/template_files.h>
@@ -50,6 +53,7 @@ Session::Session(QString programDir, ShowTips showTips, std::optional<bool> tray
 
 Session::~Session()
 {
+    forgetSessionAtAbruptExit();
     if (started_ && !exited_)
         exit();
 }
@@ -120,6 +124,7 @@ bool Session::start()
     setup.accounts = &accounts_;
     mainWindow_ = std::make_unique<TForm3>(std::move(setup), mainDlg_.get());
     started_ = true;
+    endSessionAtAbruptExit(*this);
     if (!mainWindow_->databaseOpen()) {
         exit();
         return false;
@@ -204,22 +209,7 @@ void Session::exit()
     if (exited_ || !started_)
         return;
     exited_ = true;
-    if (mainWindow_) {
-        if (mainWindow_->databaseOpen()) {
-            // Nothing typed is lost at any end; nobody is asked any more.
-            mainWindow_->LeaveRecordUnattended();
-            writeMainWindowSettings();
-        }
-        mainWindow_->hide();
-        try {
-            mainWindow_->database().recordTable().close();
-            mainWindow_->database().closeAll();
-        } catch (const std::exception&) {
-            // what could be posted is on disk; the end is still normal
-        }
-    }
-    if (mainDlg_)
-        mainDlg_->markNormalEnd();
+    saveAndCloseData(true);
     if (tray_)
         tray_->close();
     // A dialog waiting for an answer (the tips at start) must not keep the
@@ -231,16 +221,54 @@ void Session::exit()
     QCoreApplication::quit();
 }
 
-void Session::finish()
+void Session::saveAndCloseData(bool hideMainWindow)
 {
-    exit();
+    if (mainWindow_) {
+        if (mainWindow_->databaseOpen()) {
+            // Nothing typed is lost at any end; nobody is asked any more.
+            mainWindow_->LeaveRecordUnattended();
+            writeMainWindowSettings();
+        }
+        if (hideMainWindow)
+            mainWindow_->hide();
+        try {
+            mainWindow_->database().recordTable().close();
+            mainWindow_->database().closeAll();
+        } catch (const std::exception&) {
+            // what could be posted is on disk; the end is still normal
+        }
+    }
+    if (mainDlg_)
+        mainDlg_->markNormalEnd();
+}
+
+void Session::writeReminderDates()
+{
     if (directories_ && !directories_->homeDir().isEmpty()) {
         mainwindow::stampMissingMaintenance(reminders_, mainwindow::currentDayNumber());
         shell::writeReminderDates(homeFile(*directories_, shell::reminderFileName), reminders_);
     }
+}
+
+void Session::finish()
+{
+    forgetSessionAtAbruptExit();
+    exit();
+    writeReminderDates();
     mainWindow_.reset();
     mainDlg_.reset();
     tray_.reset();
+}
+
+void Session::endWithoutDisplay()
+{
+    if (exited_ || !started_)
+        return;
+    exited_ = true;
+    platform::logLine(QStringLiteral("The display is gone: the run ends without its windows."));
+    const platform::UnattendedServices unattended;
+    saveAndCloseData(false);
+    writeReminderDates();
 }
 
 } // namespace app

@@ -53,6 +53,10 @@ public:
     bool endRequested() const;
     // After the message loop.
     void finish();
+    // The display is gone and the process is ending (see abrupt_exit.h):
+    // exit()'s and finish()'s writes without touching a window, every box
+    // on the way answered as Escape would.
+    void endWithoutDisplay();
     // Exit already ran (a signal can arrive while a start-up dialog waits).
     bool exited() const { return exited_; }
 
@@ -65,6 +69,10 @@ private:
     void checkDataDirectories();
     void readUserSettings();
     void writeMainWindowSettings();
+    // Exit's steps on the data: the pane's record, the settings, the
+    // tables, the normal end. Windows are left to the caller.
+    void saveAndCloseData(bool hideMainWindow);
+    void writeReminderDates();
 
     QString programDir_;
     // "netkessel.log", from the start to the very end of the run.

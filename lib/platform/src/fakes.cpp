@@ -33,11 +33,7 @@ QStringList FakeMessageBox::texts() const
 MessageAnswer FakeMessageBox::present(const Message& message, QWidget* parent)
 {
     shown.push_back(message);
-    const MessageAnswer cancel =
-        message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoHelp ? MessageAnswer::No
-        : message.buttons == MessageButtons::YesNoCancel                                          ? MessageAnswer::Cancel
-                                                                                                   : MessageAnswer::Ok;
-    const Reply reply = takeFront(replies_, Reply{cancel, false});
+    const Reply reply = takeFront(replies_, Reply{escapeAnswer(message.buttons), false});
     const bool hasHelp = message.buttons == MessageButtons::OkHelp || message.buttons == MessageButtons::YesNoHelp;
     if (reply.pressHelpFirst && hasHelp)
         help().showTopic(message.helpTopic, parent);

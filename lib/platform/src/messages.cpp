@@ -30,6 +30,18 @@ QString answerName(MessageAnswer answer)
 
 } // namespace
 
+MessageAnswer escapeAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoHelp: return MessageAnswer::No;
+    case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+    case MessageButtons::Ok:
+    case MessageButtons::OkHelp: return MessageAnswer::Ok;
+    }
+    return MessageAnswer::Ok;
+}
+
 QString defaultCaption(MessageKind kind)
 {
     switch (kind) {

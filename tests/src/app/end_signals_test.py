@@ -6,8 +6,10 @@ For each of SIGTERM, SIGHUP and SIGINT a new record is typed (Ctrl+N, a
 title, Tab, an address) and the signal sent; then once more with a date
 typed only in part. An independent dBase reader finds each record, with
 record numbers increasing; shut.dat marks a normal end after each; the
-dropped date is named in the log. Last, a run killed outright is reported
-at the next start, and the log keeps that warning with its time.
+dropped date is named in the log. Then the X server goes away under a
+record being typed: the record is stored all the same and a normal end
+marked. Last, a run killed outright is reported at the next start, and the
+log keeps that warning with its time.
 
 Usage: end_signals_test.py NETKESSEL
 Starts an X server of its own (Xvfb picks a free display number itself, so
@@ -197,6 +199,32 @@ def main():
                 if "12/3_/____" not in text or title not in text:
                     program.fail(f"{name}: the log does not name the dropped date:\n{text}")
             print(f"ok: {name}: record {recno} stored, normal end marked")
+
+        # The display goes away: the toolkit ends the process, the record
+        # typed is stored on the way out and the end counts as normal.
+        display = os.environ["DISPLAY"]
+        lost_server = start_x_server()
+        try:
+            program = Program(binary, home)
+            program.start()
+            program.window("Database:")
+            title = "Typed before the display went"
+            keys("ctrl+n")
+            type_text(title)
+            keys("Tab")
+            type_text("http://example.org/display-lost")
+            lost_server.kill()
+            program.wait()
+        finally:
+            lost_server.kill()
+            lost_server.wait()
+            os.environ["DISPLAY"] = display
+        found = [r for r in records(table) if r["TITLE"] == title]
+        if len(found) != 1 or found[0]["ADDRESS"] != "http://example.org/display-lost":
+            program.fail(f"display lost: the record typed is not stored: {records(table)}")
+        if first_line(shut) != "@a$)":
+            program.fail(f"display lost: shut.dat reads {first_line(shut)!r}")
+        print(f"ok: display lost: record {found[0]['RECNO']} stored, normal end marked")
 
         # Killed outright: the next start warns, and the log keeps it.
         program = Program(binary, home)

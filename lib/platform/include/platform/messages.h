@@ -39,6 +39,10 @@ struct Message {
     QString caption;
 };
 
+// The answer a box gives when it is closed (Escape): No for Yes/No boxes,
+// Cancel for Yes/No/Cancel boxes, else OK.
+MessageAnswer escapeAnswer(MessageButtons buttons);
+
 // The caption a box of this kind gets when the message names none.
 QString defaultCaption(MessageKind kind);
 
