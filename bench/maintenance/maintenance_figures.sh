@@ -2,7 +2,8 @@
 # Whole-process figures of database maintenance beside sqlite3 on the same
 # rows, in one run: reindex beside REINDEX, pack (every tenth record
 # deleted) beside VACUUM, backup beside .backup, restore beside .restore,
-# repair beside .recover. Not a test: run it by hand.
+# repair beside .recover. Not a test: run it by hand. Delete Selected
+# Records has a program of its own: nk_bench_delete_selected (make bench).
 #   bench/maintenance/maintenance_figures.sh build/release/tools/nkdb/nkdb [RECORDS]
 set -eu
 NKDB=$(realpath "$1")
@@ -12,13 +13,13 @@ trap 'rm -rf "$WORK"' EXIT
 DB="$WORK/db"
 mkdir -p "$DB"
 
+# "wall/cpu" seconds of the whole process (cpu: user + system, children
+# included): the machine may be shared, and the CPU time shows it.
 seconds() {
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || echo "  (exit $?: $*)" >&2
-    end=$(date +%s.%N)
-    echo "$end $start" | awk '{ printf "%.2f", $1 - $2 }'
+    /usr/bin/time -f "%e %U %S" -o "$WORK/time" "$@" >/dev/null 2>&1 || echo "  (exit $?: $*)" >&2
+    awk '{ printf "%.2f/%.2f", $1, $2 + $3 }' "$WORK/time"
 }
-line() { printf '%-34s %9s s   %-22s %9s s\n' "$1" "$2" "$3" "$4"; }
+line() { printf '%-26s %13s s   %-20s %13s s\n' "$1" "$2" "$3" "$4"; }
 
 echo "Filling $RECORDS records..."
 "$NKDB" create "$DB/data.dbf"
@@ -59,16 +60,17 @@ with open(dbf, "r+b") as f:
 PY
 "$NKDB" regen "$DB/data.dbf"
 
-echo "Same run, same rows ($RECORDS records, every tenth deleted):"
+echo "Same run, same rows ($RECORDS records, every tenth deleted; seconds wall/cpu):"
 line "reindex (nkdb regen)" "$(seconds "$NKDB" regen "$DB/data.dbf")" "sqlite3 REINDEX" "$(seconds sqlite3 "$WORK/peer.db" "REINDEX")"
 line "pack (nkdb pack)" "$(seconds "$NKDB" pack "$DB/data.dbf")" "sqlite3 VACUUM" "$(seconds sqlite3 "$WORK/peer.db" "VACUUM")"
 line "backup (nkdb backup)" "$(seconds "$NKDB" backup "$DB")" "sqlite3 .backup" "$(seconds sqlite3 "$WORK/peer.db" ".backup '$WORK/peer-backup.db'")"
 line "restore (nkdb restore)" "$(seconds "$NKDB" restore "$DB")" "sqlite3 .restore" "$(seconds sqlite3 "$WORK/peer.db" ".restore '$WORK/peer-backup.db'")"
-# .recover needs a sqlite3 built with the dbpage table; without it there is
-# no peer figure for the repair.
-if sqlite3 "$WORK/peer.db" ".recover" 2>/dev/null | head -c 1 | grep -q .; then
-    peer_repair=$(seconds sh -c "sqlite3 '$WORK/peer.db' .recover | sqlite3 '$WORK/peer-recovered.db'")
-else
+# .recover needs a sqlite3 built with the dbpage table; without it, it
+# writes a few statements and fails, and there is no peer figure for the
+# repair.
+peer_repair=$(seconds sh -c "sqlite3 '$WORK/peer.db' .recover 2>/dev/null | sqlite3 '$WORK/peer-recovered.db' 2>/dev/null")
+count_sql="SELECT count(*) FROM records"
+if [ "$(sqlite3 "$WORK/peer-recovered.db" "$count_sql" 2>/dev/null)" != "$(sqlite3 "$WORK/peer.db" "$count_sql")" ]; then
     peer_repair="n/a"
 fi
 line "repair (nkdb repair)" "$(seconds "$NKDB" repair "$DB")" "sqlite3 .recover" "$peer_repair"
