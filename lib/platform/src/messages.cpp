@@ -58,6 +58,10 @@ QString displayText(const QString& text)
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A line may break between two "$" (Unicode's rules for currency
+    // signs), which cut the name TEMP$$$.DBF in two; a word joiner after
+    // each "$" keeps such names whole.
+    shown.replace(QLatin1Char('$'), QStringLiteral("$\u2060"));
     return shown;
 }
 

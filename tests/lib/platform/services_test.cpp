@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -109,6 +110,19 @@ TEST(MessageBox, ShowsTheTextWithLineBreaksAndTheKindsCaption)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Error"));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("MessageText"))->text(), QStringLiteral("One\nTwo\nThree"));
     EXPECT_EQ(defaultCaption(MessageKind::Confirmation), QStringLiteral("Confirm"));
+}
+
+TEST(MessageBox, AFileNameWithDollarSignsIsNeverBrokenAcrossLines)
+{
+    const QString shown = displayText(QStringLiteral("The original file is saved as TEMP$$$.DBF"));
+    const qsizetype start = shown.indexOf(QStringLiteral("TEMP"));
+    const qsizetype end = shown.indexOf(QStringLiteral(".DBF")) + 4;
+    ASSERT_GE(start, 0);
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, shown);
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary())
+        EXPECT_FALSE(at > start && at < end) << "a line may end at " << at;
+    QString plain = shown;
+    EXPECT_EQ(plain.remove(QChar(0x2060)), QStringLiteral("The original file is saved as TEMP$$$.DBF"));
 }
 
 TEST(MessageBox, HelpOpensTheTopicAndTheBoxStaysOpen)

@@ -46,7 +46,8 @@ MessageAnswer escapeAnswer(MessageButtons buttons);
 // The caption a box of this kind gets when the message names none.
 QString defaultCaption(MessageKind kind);
 
-// The text as displayed: each "\r" (and "\r\n") becomes one line break.
+// The text as displayed: each "\r" (and "\r\n") becomes one line break;
+// a "$" never ends a line (file names such as TEMP$$$.DBF stay whole).
 QString displayText(const QString& text);
 
 class MessageBoxService {
