@@ -32,6 +32,7 @@ bool matches(const Record& read, const Record& repaired)
     return std::equal(read.begin(), read.end(), repaired.begin(), repaired.end(),
                       [](const std::string& a, const std::string& b) { return a == AnyValue || a == b; });
 }
+
 constexpr int Title = 2;
 constexpr int Logo = 11;
 constexpr int Description = 16;
@@ -251,14 +252,14 @@ TEST_F(RepairFuzz, HeadersClaimingOtherCountsAndBadMemoReferences)
     for (const char* reference : {"4294967295", "9999999999", "       abc", "         0", "        99", "         1"}) {
         Files files = golden;
         files.table.replace(recordAt(7) + descriptionAt, 10, reference);
-        repair(files, std::string("memo reference ") + reference);
+        EXPECT_EQ(repair(files, std::string("memo reference ") + reference), 11u) << "a lost memo keeps its record";
     }
     Files zeroedMemoHeader = golden;
     zeroedMemoHeader.memo.replace(0, 8, 8, '\0');
-    repair(zeroedMemoHeader, "memo header zeroed");
+    EXPECT_EQ(repair(zeroedMemoHeader, "memo header zeroed"), 11u);
     Files junkMemo = golden;
     junkMemo.memo.assign(junkMemo.memo.size(), '\xFF');
-    repair(junkMemo, "memo all 0xFF");
+    EXPECT_EQ(repair(junkMemo, "memo all 0xFF"), 11u);
 }
 
 TEST_F(RepairFuzz, FlippedBytesAndGarbageRecords)
