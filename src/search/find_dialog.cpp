@@ -230,7 +230,7 @@ void TFindDlg::prepareSearch()
 bool TFindDlg::keepGoing()
 {
     pacer_.letEventsRun();
-    return !stopRequested_;
+    return !run_.stopRequested;
 }
 
 std::vector<QWidget*> TFindDlg::controls() const
@@ -267,7 +267,7 @@ WalkResult TFindDlg::runWalk(bool forward)
     closeReplaceWindow();
     WalkResult result = WalkResult::NotFound;
     {
-        const RunningControls running(controls(), BitBtn4, stopRequested_, running_);
+        const RunningControls running(controls(), BitBtn4, run_);
         pacer_.restart();
         prepareSearch();
         WalkHooks hooks;
@@ -372,7 +372,7 @@ void TFindDlg::BitBtn3Click()
         notFound(false);
 }
 
-void TFindDlg::BitBtn4Click() { stopRequested_ = true; }
+void TFindDlg::BitBtn4Click() { run_.stopRequested = true; }
 
 void TFindDlg::findAll()
 {
@@ -387,7 +387,7 @@ void TFindDlg::findAll()
     result.stopped = !go;
     if (go) {
         closeReplaceWindow();
-        const RunningControls running(controls(), BitBtn4, stopRequested_, running_);
+        const RunningControls running(controls(), BitBtn4, run_);
         pacer_.restart();
         Label5->clear();
         walk_->setRecordPosition(0);
@@ -431,10 +431,8 @@ void TFindDlg::OKBtnClick() { close(); }
 void TFindDlg::reject()
 {
     // Escape while a search runs stops it; the window stays.
-    if (running_) {
-        stopRequested_ = true;
+    if (run_.stopInsteadOfClosing())
         return;
-    }
     storeSettings();
     walk_->forgetLastMatch();
     callbacks_ = {};
@@ -443,8 +441,7 @@ void TFindDlg::reject()
 
 void TFindDlg::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
-        stopRequested_ = true;
+    if (run_.stopInsteadOfClosing()) {
         event->ignore();
         return;
     }

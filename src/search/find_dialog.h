@@ -88,7 +88,7 @@ public:
     bool nonStop() const { return nonStop_; }
     // Matches of the last non-stop search.
     std::uint64_t foundCount() const { return foundCount_; }
-    bool running() const { return running_; }
+    bool running() const { return run_.running; }
     // The list's order changed: the last match is gone.
     void forgetLastMatch();
 
@@ -129,8 +129,7 @@ private:
     std::unique_ptr<FindWalk> walk_;
     std::optional<char> letter_;
     bool nonStop_ = false;
-    bool stopRequested_ = false;
-    bool running_ = false;
+    RunState run_;
     std::uint64_t foundCount_ = 0;
     EventPacer pacer_;
 

@@ -235,7 +235,7 @@ void TReplaceDlg::applyRules()
 
 void TReplaceDlg::updateReplaceButton()
 {
-    if (running_)
+    if (run_.running)
         return;
     const auto mode = ReplaceMode(RadioGroup1->itemIndex());
     bool ready = true;
@@ -282,7 +282,7 @@ ReplaceRequest TReplaceDlg::request() const
 bool TReplaceDlg::keepGoing()
 {
     pacer_.letEventsRun();
-    return !stopRequested_;
+    return !run_.stopRequested;
 }
 
 void TReplaceDlg::closeFindWindow()
@@ -314,7 +314,7 @@ void TReplaceDlg::BitBtn1Click()
             for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (control != Label4 && control != Label5 && control != BitBtn2)
                     controls.push_back(control);
-            const RunningControls running(controls, BitBtn2, stopRequested_, running_);
+            const RunningControls running(controls, BitBtn2, run_);
             pacer_.restart();
             Label5->setText(QStringLiteral("1"));
             ReplaceHooks hooks;
@@ -340,7 +340,7 @@ void TReplaceDlg::BitBtn1Click()
         callbacks_.OnAfterReplace();
 }
 
-void TReplaceDlg::BitBtn2Click() { stopRequested_ = true; }
+void TReplaceDlg::BitBtn2Click() { run_.stopRequested = true; }
 
 // ---------------------------------------------------------------- closing
 
@@ -348,17 +348,14 @@ void TReplaceDlg::OKBtnClick() { close(); }
 
 void TReplaceDlg::reject()
 {
-    if (running_) {
-        stopRequested_ = true;
+    if (run_.stopInsteadOfClosing())
         return;
-    }
     QDialog::reject(); // hides the window
 }
 
 void TReplaceDlg::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
-        stopRequested_ = true;
+    if (run_.stopInsteadOfClosing()) {
         event->ignore();
         return;
     }

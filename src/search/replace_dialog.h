@@ -57,7 +57,7 @@ public:
     ~TReplaceDlg() override;
 
     void setCallbacks(ReplaceCallbacks callbacks) { callbacks_ = std::move(callbacks); }
-    bool running() const { return running_; }
+    bool running() const { return run_.running; }
 
     void BitBtn1Click(); // Replace
     void BitBtn2Click(); // Stop
@@ -82,8 +82,7 @@ private:
     SearchSource source_;
     ReplaceCallbacks callbacks_;
     std::vector<int> columns_; // by item of ComboBox1
-    bool running_ = false;
-    bool stopRequested_ = false;
+    RunState run_;
     EventPacer pacer_;
 
     QComboBox* ComboBox1 = nullptr;

@@ -54,12 +54,18 @@ struct RunningControls::Held {
     const shell::RunningWork work;
 };
 
-RunningControls::RunningControls(std::vector<QWidget*> controls, QPushButton* stop, bool& stopRequested,
-                                 bool& running)
-    : stop_(stop), running_(running), held_(std::make_unique<Held>([&stopRequested] { stopRequested = true; }))
+bool RunState::stopInsteadOfClosing()
 {
-    stopRequested = false;
-    running_ = true;
+    if (running)
+        stopRequested = true;
+    return running;
+}
+
+RunningControls::RunningControls(std::vector<QWidget*> controls, QPushButton* stop, RunState& run)
+    : stop_(stop), run_(run), held_(std::make_unique<Held>([&run] { run.stopRequested = true; }))
+{
+    run_.stopRequested = false;
+    run_.running = true;
     for (QWidget* control : controls) {
         states_.emplace_back(control, control->isEnabled());
         control->setEnabled(false);
@@ -73,7 +79,7 @@ RunningControls::~RunningControls()
     for (const auto& [control, enabled] : states_)
         control->setEnabled(enabled);
     stop_->setEnabled(false);
-    running_ = false;
+    run_.running = false;
 }
 
 } // namespace search

@@ -54,13 +54,24 @@ private:
     qint64 last_ = 0;
 };
 
+// Whether a window's run is going, and whether Stop, Escape, closing the
+// window or the end of the program asked it to stop.
+struct RunState {
+    bool running = false;
+    bool stopRequested = false;
+
+    // During a run, closing the window (Escape, Close) stops the run
+    // instead and the window stays: true then.
+    bool stopInsteadOfClosing();
+};
+
 // While a run lasts: running is true, the controls disabled (each gets its
 // state back), Stop enabled and focused, the hourglass up, and the run
-// known to an end of the program asked for meanwhile, which sets
-// stopRequested (as Stop does) and waits for the run to end.
+// known to an end of the program asked for meanwhile, which asks the run
+// to stop (as Stop does) and waits for it to end.
 class RunningControls {
 public:
-    RunningControls(std::vector<QWidget*> controls, QPushButton* stop, bool& stopRequested, bool& running);
+    RunningControls(std::vector<QWidget*> controls, QPushButton* stop, RunState& run);
     ~RunningControls();
     RunningControls(const RunningControls&) = delete;
     RunningControls& operator=(const RunningControls&) = delete;
@@ -69,7 +80,7 @@ private:
     struct Held;
     std::vector<std::pair<QWidget*, bool>> states_;
     QPushButton* stop_;
-    bool& running_;
+    RunState& run_;
     std::unique_ptr<Held> held_;
 };
 
