@@ -376,29 +376,8 @@ MaintenanceResult backupDatabase(const MaintenancePaths& paths, const Maintenanc
             dbase::Table::create(work.path(), source.fields());
             dbase::Table target;
             target.open(work.path(), dbase::OpenMode::Exclusive);
-            const int columns = std::min(source.fieldCount(), target.fieldCount());
             const Numbering numbering(target, total, progress);
-            std::optional<dbase::Table::Batch> batch;
-            source.scan([&](dbase::Table& record) {
-                if (!batch)
-                    batch.emplace(target);
-                target.append();
-                for (int column = 0; column < columns; ++column) {
-                    try {
-                        target.assign(column, record, column);
-                    } catch (const dbase::Error&) {
-                        // A value the column cannot take stays blank.
-                    }
-                }
-                target.post();
-                if (numbering.numbered() % BatchRecords == 0) {
-                    batch->commit();
-                    batch.reset();
-                }
-                return true;
-            });
-            if (batch)
-                batch->commit();
+            target.appendAllFrom(source);
             copied = numbering.numbered();
             target.flush();
         }

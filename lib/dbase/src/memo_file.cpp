@@ -16,6 +16,7 @@ constexpr std::size_t kEntryHeader = 8;
 constexpr std::string_view kSignature("\xFF\xFF\x08\x00", 4);
 constexpr std::chrono::milliseconds kAppendPatience(10000);
 constexpr std::size_t kBatchFlushBytes = 1 << 20;
+constexpr std::size_t kReadAheadBytes = 1 << 20;
 
 std::uint32_t getU32(const char* p)
 {
@@ -68,8 +69,26 @@ std::string MemoFile::read(std::uint32_t block, const std::string& context) cons
         return DamagedFile("The memo file " + file_.path() + " is damaged (" + context + ", block "
                            + std::to_string(block) + "): " + what);
     };
-    const std::uint64_t fileSize = file_.size();
     const std::uint64_t start = std::uint64_t(block) * kBlockSize;
+    if (readAhead_ && !dBase3_) {
+        const std::string_view head = block == 0 ? std::string_view() : windowAt(start, kEntryHeader);
+        if (head.empty())
+            throw damaged("the block lies outside the file");
+        if (head.size() < kEntryHeader)
+            throw damaged("the entry header is cut short");
+        if (head.substr(0, 4) != kSignature)
+            throw damaged("the entry has no memo signature");
+        const std::uint32_t length = getU32(head.data() + 4);
+        // The file's size is asked only for an entry beyond the window, so
+        // a damaged length never makes a huge read.
+        if (length < kEntryHeader || (head.size() < length && start + length > file_.size()))
+            throw damaged("the entry length " + std::to_string(length) + " does not fit the file");
+        const std::string_view entry = windowAt(start, length);
+        if (entry.size() < length)
+            throw damaged("the entry is cut short");
+        return std::string(entry.substr(kEntryHeader, length - kEntryHeader));
+    }
+    const std::uint64_t fileSize = file_.size();
     if (block == 0 || start >= fileSize)
         throw damaged("the block lies outside the file");
     if (dBase3_) {
@@ -99,6 +118,23 @@ std::string MemoFile::read(std::uint32_t block, const std::string& context) cons
     if (file_.readAt(start + kEntryHeader, data.data(), data.size()) != data.size())
         throw damaged("the entry is cut short");
     return data;
+}
+
+void MemoFile::setReadAhead(bool on)
+{
+    readAhead_ = on;
+    window_.clear();
+    window_.shrink_to_fit();
+}
+
+std::string_view MemoFile::windowAt(std::uint64_t start, std::size_t bytes) const
+{
+    if (start >= windowStart_ && bytes <= window_.size() && start - windowStart_ <= window_.size() - bytes)
+        return std::string_view(window_).substr(std::size_t(start - windowStart_));
+    window_.resize(std::max(kReadAheadBytes, bytes));
+    window_.resize(file_.readAt(start, window_.data(), window_.size()));
+    windowStart_ = start;
+    return window_;
 }
 
 std::string MemoFile::encode(std::string_view data) const
@@ -146,6 +182,7 @@ std::uint32_t MemoFile::write(std::string_view data, std::uint32_t oldBlock)
     if (data.size() > 0x7FFFFFF0u)
         throw UsageError("A memo of " + std::to_string(data.size()) + " bytes is too large");
     const std::string entry = encode(data);
+    window_.clear();
     if (oldBlock != 0 && blocksFor(entry.size()) <= blocksHeldBy(oldBlock)) {
         file_.writeAt(std::uint64_t(oldBlock) * kBlockSize, entry);
         return oldBlock;

@@ -30,6 +30,14 @@ public:
     std::uint32_t write(std::string_view data, std::uint32_t oldBlock);
     void sync() { file_.sync(); }
 
+    // Whole-table copies read the entries about in the order of the file:
+    // with read-ahead on, dBase IV entries come from a window of the file
+    // read in large pieces instead of a few system calls each. An entry
+    // rewritten in place by another handle after its window was read is
+    // seen as it was, so only a reader that takes the records in large
+    // chunks anyway (a snapshot of about the same age) turns it on.
+    void setReadAhead(bool on);
+
     // Bulk loads: holds the append lock and collects appended entries in
     // memory, written in large pieces (and before any read).
     void beginBatch();
@@ -45,6 +53,9 @@ private:
     std::uint32_t blocksHeldBy(std::uint32_t block) const;
     std::string encode(std::string_view data) const;
     std::uint32_t append(const std::string& entry);
+    // The window's bytes from start on, read anew from start (at least
+    // `bytes` of them) when the window does not hold that many.
+    std::string_view windowAt(std::uint64_t start, std::size_t bytes) const;
 
     mutable PosixFile file_;
     bool dBase3_;
@@ -52,6 +63,9 @@ private:
     std::uint32_t batchNextFree_ = 0;            // next free block, counting the pending entries
     mutable std::uint32_t pendingFirstBlock_ = 0; // where the pending entries go
     mutable std::string pending_;
+    bool readAhead_ = false;
+    mutable std::string window_;
+    mutable std::uint64_t windowStart_ = 0;
 };
 
 } // namespace dbase::detail

@@ -56,6 +56,10 @@ public:
             } catch (const Error&) {
                 memo_.reset(); // every memo of the table is lost
             }
+            // The records are read in chunks; their memos, mostly in the
+            // order of the file, in windows.
+            if (memo_)
+                memo_->setReadAhead(true);
         }
         for (int t = 0; t < target.fieldCount(); ++t) {
             const int s = findField(header_.fields, target.field(t).name);

@@ -174,6 +174,73 @@ void Table::remove(const std::string& path)
     removeFileIfPresent(indexPath);
 }
 
+// --- bulk copy ---
+
+std::uint64_t Table::appendAllFrom(Table& source)
+{
+    Impl& d = *impl_;
+    Impl& s = *source.impl_;
+    d.requireOpen();
+    s.requireOpen();
+    const auto sameField = [](const FieldDef& a, const FieldDef& b) {
+        return a.type == b.type && a.length == b.length && a.decimals == b.decimals;
+    };
+    if (&source == this
+        || !std::equal(d.header.fields.begin(), d.header.fields.end(), s.header.fields.begin(), s.header.fields.end(),
+                       sameField))
+        throw UsageError("Cannot copy the records of " + s.path + " into " + d.path + ": the layouts differ");
+    source.postPending();
+    s.refreshCount();
+    std::vector<int> memoFields;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (d.header.fields[std::size_t(i)].isMemoLike())
+            memoFields.push_back(i);
+    }
+    // The records come in chunks of a megabyte; their memos, mostly in the
+    // order of the file, come from a window of the same size.
+    struct ReadAhead {
+        MemoFile* memo;
+        explicit ReadAhead(MemoFile* m) : memo(m)
+        {
+            if (memo)
+                memo->setReadAhead(true);
+        }
+        ~ReadAhead()
+        {
+            if (memo)
+                memo->setReadAhead(false);
+        }
+    } const readAhead(s.memo.get());
+    constexpr std::uint64_t kBatchRecords = 1000;
+    std::uint64_t appended = 0;
+    std::optional<Batch> batch;
+    s.forEachLiveRecord([&](std::string_view record, std::uint32_t number) {
+        if (!batch)
+            batch.emplace(*this);
+        append();
+        d.buffer.assign(record);
+        d.buffer[0] = ' ';
+        for (const int field : memoFields) {
+            d.writeRaw(field, {}); // the reference is the source's; the copy gets its own
+            try {
+                std::string data = s.memoIn(record, field, number, nullptr);
+                if (!data.empty())
+                    d.pendingMemos[field] = std::move(data);
+            } catch (const Error&) {
+                // Left empty, as reading the record would report.
+            }
+        }
+        post();
+        if (++appended % kBatchRecords == 0) {
+            batch->commit();
+            batch.reset();
+        }
+    });
+    if (batch)
+        batch->commit();
+    return appended;
+}
+
 // --- maintenance ---
 
 void Table::empty()
@@ -238,6 +305,8 @@ void Table::pack()
     // are wrong from then on until it is rebuilt below.
     std::optional<IndexFile::WriteLock> indexLock;
     try {
+        if (d.memo)
+            d.memo->setReadAhead(true);
         std::uint32_t kept = 0;
         std::string chunk;
         std::uint64_t chunkStart = d.header.headerLength;
@@ -277,6 +346,8 @@ void Table::pack()
         replacement.replace(tempTable, d.path);
         replacement.commit();
     } catch (...) {
+        if (d.memo)
+            d.memo->setReadAhead(false);
         packedMemo.reset();
         for (const std::string& temp : temporaries)
             std::remove(temp.c_str());

@@ -121,9 +121,10 @@ public:
     void writeRaw(int index, std::string_view bytes)
     {
         const FieldDef& f = fieldAt(index);
-        std::string value(bytes.substr(0, f.length));
-        value.resize(f.length, ' ');
-        buffer.replace(header.offsets[static_cast<std::size_t>(index)], f.length, value);
+        const std::size_t length = std::min<std::size_t>(bytes.size(), f.length);
+        char* const at = buffer.data() + header.offsets[static_cast<std::size_t>(index)];
+        std::memmove(at, bytes.data(), length); // bytes may lie in the buffer itself
+        std::memset(at + length, ' ', f.length - length);
     }
 
     // --- header and records ---

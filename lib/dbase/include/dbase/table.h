@@ -226,6 +226,15 @@ public:
         bool done_ = false;
     };
 
+    // Appends every record of source that is not deleted, in its natural
+    // order: the fields byte for byte, the memos and pictures copied into
+    // this table's memo file (one the source cannot read is left empty).
+    // The fast copy between two tables of the same layout (UsageError
+    // otherwise): records are read and written in large pieces, posted as
+    // usual (the before-post handler fires for each) in batches of a
+    // thousand. Returns how many records were appended.
+    std::uint64_t appendAllFrom(Table& source);
+
     // --- Maintenance on an exclusive open ---
     // Removes every record (the files shrink to their headers).
     void empty();
