@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace dbase;
 
@@ -180,6 +182,93 @@ TEST_F(TableTest, AssignCopiesFieldsBetweenTablesMemosIncluded)
     EXPECT_EQ(target.asString(2), "copied");
     EXPECT_EQ(target.asString(3), "12.500");
     EXPECT_EQ(target.asString(4), "20240229");
+}
+
+// The bulk copy gives what copying field by field gives: deleted records
+// left out, memos out of file order and one larger than a read-ahead
+// window, a damaged memo reference left empty.
+TEST_F(TableTest, AppendAllFromCopiesWhatAssignCopies)
+{
+    const std::string bigPicture(3 << 19, '\x1A');
+    {
+        Table source;
+        source.open(path);
+        addRecords(source, 4);
+        const auto change = [&](std::uint32_t recno, const std::function<void()>& edit) {
+            source.gotoRecNo(recno);
+            source.edit();
+            edit();
+            source.post();
+        };
+        change(1, [&] { source.setMemoLines(kDescr, {"first"}); });
+        change(2, [&] {
+            source.setBlob(kPicture, bigPicture);
+            source.setString(kDate, "20240229");
+            source.setNumber(kPrice, 3.25);
+        });
+        change(3, [&] { source.setMemoLines(kDescr, {"gone"}); });
+        change(4, [&] { source.setMemoLines(kDescr, {"fourth"}); });
+        change(1, [&] { source.setMemoLines(kDescr, {std::string(2000, 'x'), "now at the end"}); });
+        source.gotoRecNo(3);
+        source.deleteRecord();
+    }
+    {
+        // Record 4's memo reference points beyond the memo file.
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char sizes[4];
+        file.seekg(8);
+        file.read(reinterpret_cast<char*>(sizes), 4);
+        const int headerLength = sizes[0] | sizes[1] << 8;
+        const int recordLength = sizes[2] | sizes[3] << 8;
+        file.seekp(headerLength + 3 * recordLength + 1 + 10 + 12 + 8 + 9);
+        file.write("    999999", 10);
+    }
+
+    Table source;
+    source.open(path);
+    const auto numbered = [](Table& table) {
+        table.setBeforePost([posted = 0](Table& record) mutable { record.setNumber(kRecno, ++posted); });
+    };
+    Table::create(dir.file("byfield.dbf"), smallSchema());
+    Table byField;
+    byField.open(dir.file("byfield.dbf"));
+    numbered(byField);
+    source.scan([&](Table& record) {
+        byField.append();
+        for (int column = 0; column < record.fieldCount(); ++column) {
+            try {
+                byField.assign(column, record, column);
+            } catch (const Error&) {
+            }
+        }
+        byField.post();
+        return true;
+    });
+    Table::create(dir.file("bulk.dbf"), smallSchema());
+    Table bulk;
+    bulk.open(dir.file("bulk.dbf"));
+    numbered(bulk);
+    EXPECT_EQ(bulk.appendAllFrom(source), 3u);
+
+    EXPECT_EQ(walkForward(bulk), (std::vector<int>{1, 2, 3}));
+    for (bulk.first(), byField.first(); !bulk.eof() && !byField.eof(); bulk.next(), byField.next()) {
+        for (int column = 0; column < bulk.fieldCount(); ++column) {
+            if (bulk.field(column).isMemoLike())
+                EXPECT_EQ(bulk.blob(column), byField.blob(column)) << "record " << bulk.recNo() << " field " << column;
+            else
+                EXPECT_EQ(bulk.raw(column), byField.raw(column)) << "record " << bulk.recNo() << " field " << column;
+        }
+    }
+    EXPECT_TRUE(bulk.eof() && byField.eof());
+    bulk.gotoRecNo(2);
+    EXPECT_EQ(bulk.blob(kPicture), bigPicture);
+    bulk.gotoRecNo(3);
+    EXPECT_TRUE(bulk.isNull(kDescr)) << "the damaged reference is left empty";
+
+    Table::create(dir.file("other.dbf"), {numericField("RECNO", 10, 0), characterField("TITLE", 20)});
+    Table other;
+    other.open(dir.file("other.dbf"));
+    EXPECT_THROW(other.appendAllFrom(source), UsageError);
 }
 
 TEST(MemoLines, SplitAndJoinAreInverse)
