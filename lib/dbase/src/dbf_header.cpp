@@ -185,4 +185,17 @@ DbfHeader DbfHeader::parse(const std::string& bytes, const std::string& path)
     return header;
 }
 
+std::array<char, 10> memoReference(std::uint32_t block)
+{
+    std::array<char, 10> reference;
+    reference.fill(' ');
+    for (std::size_t at = reference.size(); at-- > 0;) {
+        reference[at] = char('0' + block % 10);
+        block /= 10;
+        if (block == 0)
+            break;
+    }
+    return reference;
+}
+
 } // namespace dbase::detail

@@ -3,6 +3,7 @@
 
 #include "dbase/field.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,5 +42,9 @@ struct DbfHeader {
 
 // Bytes 1..7: date of last change and record count, as written on append.
 std::string countAndDate(std::uint32_t recordCount);
+
+// A memo field's reference to its entry's first block: the number
+// right-aligned in ten characters.
+std::array<char, 10> memoReference(std::uint32_t block);
 
 } // namespace dbase::detail

@@ -62,12 +62,12 @@ std::uint32_t MemoFile::blockCount() const
     return blocksFor(file_.size());
 }
 
-std::string MemoFile::read(std::uint32_t block, const std::string& context) const
+std::string MemoFile::read(std::uint32_t block, std::uint32_t record, const std::string& field) const
 {
     flushPending();
     const auto damaged = [&](const std::string& what) {
-        return DamagedFile("The memo file " + file_.path() + " is damaged (" + context + ", block "
-                           + std::to_string(block) + "): " + what);
+        return DamagedFile("The memo file " + file_.path() + " is damaged (record " + std::to_string(record)
+                           + ", field " + field + ", block " + std::to_string(block) + "): " + what);
     };
     const std::uint64_t start = std::uint64_t(block) * kBlockSize;
     if (readAhead_ && !dBase3_) {

@@ -21,9 +21,9 @@ public:
     MemoFile(const std::string& path, bool dBase3);
 
     const std::string& path() const { return file_.path(); }
-    // The entry that starts at block; context names the record and field for
-    // the DamagedFile message.
-    std::string read(std::uint32_t block, const std::string& context) const;
+    // The entry that starts at block; the record number and field name are
+    // for the DamagedFile message.
+    std::string read(std::uint32_t block, std::uint32_t record, const std::string& field) const;
     // Stores data and returns its first block: in place of oldBlock when it
     // fits in the blocks that entry holds, else appended. Empty data is not
     // stored (returns 0).

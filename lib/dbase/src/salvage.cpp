@@ -166,8 +166,7 @@ private:
         try {
             if (!block || !memo_ || !target_.field(copy.target).isMemoLike())
                 throw DamagedFile("unreadable memo");
-            target_.setBlob(copy.target, memo_->read(*block, "record " + std::to_string(recno) + ", field "
-                                                                 + copy.source->name));
+            target_.setBlob(copy.target, memo_->read(*block, recno, copy.source->name));
         } catch (const DamagedFile&) {
             report_.lostMemos.push_back({recno, 0, copy.source->name});
         } catch (const IoError&) {

@@ -2,6 +2,8 @@
 
 #include "table_impl.h"
 
+#include <charconv>
+
 namespace dbase {
 
 std::string lowerExtension(const std::string& path, std::string_view lower)
@@ -571,11 +573,18 @@ void Table::setNumber(int field, double value)
         d.writeRaw(field, "");
         return;
     }
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%*.*f", int(f.length), int(f.decimals), value);
-    if (length < 0 || length > f.length)
-        throw UsageError("The number " + std::string(text) + " does not fit field " + f.name);
-    d.writeRaw(field, text);
+    // Right-aligned in the field's width with its decimals, as "%*.*f"
+    // prints it.
+    char text[640]; // the largest double with 255 decimals
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, int(f.decimals));
+    const std::size_t length = std::size_t(end - text);
+    if (error != std::errc() || length > f.length)
+        throw UsageError("The number " + std::string(text, error == std::errc() ? length : 0)
+                         + " does not fit field " + f.name);
+    char padded[256];
+    std::memset(padded, ' ', f.length - length);
+    std::memcpy(padded + (f.length - length), text, length);
+    d.writeRaw(field, std::string_view(padded, f.length));
 }
 
 double Table::asDate(int field) const

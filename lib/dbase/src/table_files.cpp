@@ -311,17 +311,19 @@ void Table::pack()
         std::string chunk;
         std::uint64_t chunkStart = d.header.headerLength;
         d.forEachLiveRecord([&](std::string_view record, std::uint32_t number) {
-            std::string copy(record);
+            const std::size_t start = chunk.size();
+            chunk.append(record);
             for (int i = 0; i < fieldCount(); ++i) {
                 if (!d.header.fields[std::size_t(i)].isMemoLike())
                     continue;
-                const std::uint32_t block = d.memoBlockIn(copy, i, number);
-                const std::uint32_t newBlock = block == 0 ? 0 : packedMemo->write(d.memoIn(copy, i, number, nullptr), 0);
-                char ref[16];
-                std::snprintf(ref, sizeof ref, "%10u", newBlock);
-                copy.replace(d.header.offsets[std::size_t(i)], 10, newBlock == 0 ? std::string(10, ' ') : std::string(ref));
+                const std::uint32_t block = d.memoBlockIn(record, i, number);
+                const std::uint32_t newBlock = block == 0 ? 0 : packedMemo->write(d.memoIn(record, i, number, nullptr), 0);
+                char* const reference = chunk.data() + start + d.header.offsets[std::size_t(i)];
+                if (newBlock == 0)
+                    std::memset(reference, ' ', 10);
+                else
+                    std::memcpy(reference, detail::memoReference(newBlock).data(), 10);
             }
-            chunk.append(copy);
             ++kept;
             if (chunk.size() >= kScanChunk) {
                 packed.writeAt(chunkStart, chunk);

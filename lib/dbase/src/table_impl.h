@@ -263,7 +263,7 @@ public:
             return {};
         if (!memo)
             throw DamagedFile("The memo file of " + path + " is missing");
-        return memo->read(block, "record " + std::to_string(number) + ", field " + fieldAt(index).name);
+        return memo->read(block, number, fieldAt(index).name);
     }
     std::string memoContents(int index) const { return memoIn(buffer, index, recno, &pendingMemos); }
     void writePendingMemos()
@@ -272,9 +272,8 @@ public:
             if (!memo)
                 throw DamagedFile("The memo file of " + path + " is missing");
             const std::uint32_t block = memo->write(data, memoBlock(index));
-            char ref[16];
-            std::snprintf(ref, sizeof ref, "%10u", block);
-            writeRaw(index, block == 0 ? std::string(10, ' ') : std::string(ref));
+            const auto reference = detail::memoReference(block);
+            writeRaw(index, block == 0 ? std::string_view() : std::string_view(reference.data(), reference.size()));
         }
         pendingMemos.clear();
     }
