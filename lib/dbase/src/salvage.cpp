@@ -41,6 +41,9 @@ struct FieldCopy {
     int target = 0;
     const FieldDef* source = nullptr;
     std::uint16_t offset = 0;
+    // Text of the same width: the bytes go over as they are unless they
+    // hold a NUL (those at the end become spaces).
+    bool sameText = false;
 };
 
 class Salvager {
@@ -63,8 +66,13 @@ public:
         }
         for (int t = 0; t < target.fieldCount(); ++t) {
             const int s = findField(header_.fields, target.field(t).name);
-            if (s >= 0)
-                copies_.push_back({t, &header_.fields[std::size_t(s)], header_.offsets[std::size_t(s)]});
+            if (s >= 0) {
+                const FieldDef& source = header_.fields[std::size_t(s)];
+                const bool sameText = source.type == FieldType::Character
+                                   && target.field(t).type == FieldType::Character
+                                   && source.length == target.field(t).length;
+                copies_.push_back({t, &source, header_.offsets[std::size_t(s)], sameText});
+            }
         }
     }
 
@@ -137,6 +145,10 @@ private:
             const std::string_view raw = record.substr(copy.offset, copy.source->length);
             if (copy.source->isMemoLike()) {
                 copyMemo(copy, raw, recno);
+                continue;
+            }
+            if (copy.sameText && std::memchr(raw.data(), '\0', raw.size()) == nullptr) {
+                target_.setString(copy.target, raw);
                 continue;
             }
             std::string_view text = raw;
