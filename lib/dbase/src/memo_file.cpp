@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace dbase::detail {
 
@@ -137,21 +138,20 @@ std::string_view MemoFile::windowAt(std::uint64_t start, std::size_t bytes) cons
     return window_;
 }
 
-std::string MemoFile::encode(std::string_view data) const
+void MemoFile::encodeInto(std::string& out, std::string_view data) const
 {
-    std::string entry;
+    const std::size_t start = out.size();
+    const std::size_t entryLength = dBase3_ ? data.size() + 2 : data.size() + kEntryHeader;
+    out.resize(start + std::size_t(blocksFor(entryLength)) * kBlockSize, '\0');
+    char* const entry = out.data() + start;
     if (dBase3_) {
-        entry.reserve(data.size() + 2);
-        entry.append(data);
-        entry.append("\x1A\x1A");
+        std::memcpy(entry, data.data(), data.size());
+        entry[data.size()] = entry[data.size() + 1] = '\x1A';
     } else {
-        entry.reserve(data.size() + kEntryHeader);
-        entry.append(kSignature);
-        entry.append(4, '\0');
-        putU32(entry.data() + 4, static_cast<std::uint32_t>(data.size() + kEntryHeader));
-        entry.append(data);
+        std::memcpy(entry, kSignature.data(), kSignature.size());
+        putU32(entry + 4, static_cast<std::uint32_t>(entryLength));
+        std::memcpy(entry + kEntryHeader, data.data(), data.size());
     }
-    return entry;
 }
 
 std::uint32_t MemoFile::blocksHeldBy(std::uint32_t block) const
@@ -181,13 +181,16 @@ std::uint32_t MemoFile::write(std::string_view data, std::uint32_t oldBlock)
         return 0;
     if (data.size() > 0x7FFFFFF0u)
         throw UsageError("A memo of " + std::to_string(data.size()) + " bytes is too large");
-    const std::string entry = encode(data);
     window_.clear();
-    if (oldBlock != 0 && blocksFor(entry.size()) <= blocksHeldBy(oldBlock)) {
+    const std::size_t entryLength = dBase3_ ? data.size() + 2 : data.size() + kEntryHeader;
+    if (oldBlock != 0 && blocksFor(entryLength) <= blocksHeldBy(oldBlock)) {
+        std::string entry;
+        encodeInto(entry, data);
+        entry.resize(entryLength); // the tail of its last block stays as it is
         file_.writeAt(std::uint64_t(oldBlock) * kBlockSize, entry);
         return oldBlock;
     }
-    return append(entry);
+    return append(data);
 }
 
 void MemoFile::beginBatch()
@@ -235,14 +238,13 @@ void MemoFile::endBatch()
     file_.unlock(kAppendLockOffset, 1);
 }
 
-std::uint32_t MemoFile::append(const std::string& entry)
+std::uint32_t MemoFile::append(std::string_view data)
 {
     if (inBatch_) {
         const std::uint32_t block = batchNextFree_;
-        const std::uint32_t blocks = blocksFor(entry.size());
-        pending_.append(entry);
-        pending_.resize(pending_.size() + (std::size_t(blocks) * kBlockSize - entry.size()), '\0');
-        batchNextFree_ += blocks;
+        const std::size_t before = pending_.size();
+        encodeInto(pending_, data);
+        batchNextFree_ += static_cast<std::uint32_t>((pending_.size() - before) / kBlockSize);
         if (pending_.size() >= kBatchFlushBytes)
             flushPending();
         return block;
@@ -259,11 +261,11 @@ std::uint32_t MemoFile::append(const std::string& entry)
     const std::uint32_t endBlock = std::max<std::uint32_t>(1, blockCount());
     if (block < endBlock || block == 0)
         block = endBlock;
-    // Pad to whole blocks so the next entry starts on a block boundary.
-    std::string padded = entry;
-    padded.resize(std::size_t(blocksFor(entry.size())) * kBlockSize, '\0');
+    // Whole blocks, so the next entry starts on a block boundary.
+    std::string padded;
+    encodeInto(padded, data);
     file_.writeAt(std::uint64_t(block) * kBlockSize, padded);
-    putU32(next.data(), block + blocksFor(entry.size()));
+    putU32(next.data(), block + static_cast<std::uint32_t>(padded.size() / kBlockSize));
     file_.writeAt(0, next.data(), next.size());
     return block;
 }

@@ -51,8 +51,10 @@ public:
 
 private:
     std::uint32_t blocksHeldBy(std::uint32_t block) const;
-    std::string encode(std::string_view data) const;
-    std::uint32_t append(const std::string& entry);
+    // Appends the entry for data (signature and length, or end marks) to
+    // out, padded with zeros to whole blocks.
+    void encodeInto(std::string& out, std::string_view data) const;
+    std::uint32_t append(std::string_view data);
     // The window's bytes from start on, read anew from start (at least
     // `bytes` of them) when the window does not hold that many.
     std::string_view windowAt(std::uint64_t start, std::size_t bytes) const;
