@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <optional>
 
 #include <unistd.h>
 

@@ -70,4 +70,24 @@ private:
     mutable std::uint64_t windowStart_ = 0;
 };
 
+// Read-ahead on a memo file (none: nothing) for as long as it lives.
+class MemoReadAhead {
+public:
+    explicit MemoReadAhead(MemoFile* memo) : memo_(memo)
+    {
+        if (memo_)
+            memo_->setReadAhead(true);
+    }
+    ~MemoReadAhead()
+    {
+        if (memo_)
+            memo_->setReadAhead(false);
+    }
+    MemoReadAhead(const MemoReadAhead&) = delete;
+    MemoReadAhead& operator=(const MemoReadAhead&) = delete;
+
+private:
+    MemoFile* memo_;
+};
+
 } // namespace dbase::detail

@@ -198,19 +198,7 @@ std::uint64_t Table::appendAllFrom(Table& source)
     }
     // The records come in chunks of a megabyte; their memos, mostly in the
     // order of the file, come from a window of the same size.
-    struct ReadAhead {
-        MemoFile* memo;
-        explicit ReadAhead(MemoFile* m) : memo(m)
-        {
-            if (memo)
-                memo->setReadAhead(true);
-        }
-        ~ReadAhead()
-        {
-            if (memo)
-                memo->setReadAhead(false);
-        }
-    } const readAhead(s.memo.get());
+    const detail::MemoReadAhead readAhead(s.memo.get());
     constexpr std::uint64_t kBatchRecords = 1000;
     std::uint64_t appended = 0;
     std::optional<Batch> batch;
@@ -305,8 +293,8 @@ void Table::pack()
     // are wrong from then on until it is rebuilt below.
     std::optional<IndexFile::WriteLock> indexLock;
     try {
-        if (d.memo)
-            d.memo->setReadAhead(true);
+        // Ends with this block, before the memo file is replaced.
+        const detail::MemoReadAhead readAhead(d.memo.get());
         std::uint32_t kept = 0;
         std::string chunk;
         std::uint64_t chunkStart = d.header.headerLength;
@@ -348,8 +336,6 @@ void Table::pack()
         replacement.replace(tempTable, d.path);
         replacement.commit();
     } catch (...) {
-        if (d.memo)
-            d.memo->setReadAhead(false);
         packedMemo.reset();
         for (const std::string& temp : temporaries)
             std::remove(temp.c_str());
