@@ -2,6 +2,7 @@
 
 #include <editors/lookup.h>
 #include <platform/services.h>
+#include <shell/dialog_buttons.h>
 #include <shell/radio_group.h>
 
 #include <QCheckBox>
@@ -45,19 +46,8 @@ void TSiteImportDlg::finish(const QList<QWidget*>& rows, int width)
     label->setObjectName(QStringLiteral("Label1"));
     label->setBuddy(Lookup1);
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const shell::OkCancelButtons buttons = shell::okCancelButtons(this);
+    buttons.cancel->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(Lookup1);
@@ -65,7 +55,7 @@ void TSiteImportDlg::finish(const QList<QWidget*>& rows, int width)
     for (QWidget* row : rows)
         layout->addWidget(row);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(sizeHint().expandedTo(QSize(width, 0)));
     Lookup1->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include <editors/edit_menu.h>
 #include <platform/services.h>
+#include <shell/dialog_buttons.h>
 #include <shell/radio_group.h>
 
 #include <QComboBox>
@@ -56,11 +57,7 @@ TSortDlg::TSortDlg(const sort_rules::SortFields& fields, const store::SortOrder&
     primaryCaption->setBuddy(Sort_CB);
     auto* secondaryCaption = new QLabel(QStringLiteral("Secondary Sort Field:"), this);
     secondaryCaption->setBuddy(Sort2_CB);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    const shell::OkCancelButtons buttons = shell::okCancelButtons(this);
     auto* help = new QPushButton(QStringLiteral("&Help"), this);
     help->setObjectName(QStringLiteral("HelpBtn"));
 
@@ -71,16 +68,12 @@ TSortDlg::TSortDlg(const sort_rules::SortFields& fields, const store::SortOrder&
     grid->addWidget(secondaryCaption, 0, 1);
     grid->addWidget(Sort2_CB, 1, 1);
     grid->addWidget(Order2_GB, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
+    buttons.row->addWidget(help);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     QWidget* order[] = {Sort_CB, Order_GB->button(0), Order_GB->button(1), Sort2_CB, Order2_GB->button(0),
-                              Order2_GB->button(1), ok, cancel, help};
+                              Order2_GB->button(1), buttons.ok, buttons.cancel, help};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -91,8 +84,6 @@ TSortDlg::TSortDlg(const sort_rules::SortFields& fields, const store::SortOrder&
     connect(Sort2_CB, &QComboBox::currentIndexChanged, this, &TSortDlg::readControls);
     connect(Order_GB, &shell::TRadioGroup::itemIndexChanged, this, &TSortDlg::readControls);
     connect(Order2_GB, &shell::TRadioGroup::itemIndexChanged, this, &TSortDlg::readControls);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { platform::help().showTopic(SortDialogHelpTopic, this); });
 }
 

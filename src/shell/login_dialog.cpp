@@ -1,6 +1,7 @@
 #include "shell/login_dialog.h"
 
 #include "shell/byte_limit.h"
+#include "shell/dialog_buttons.h"
 
 #include <platform/log.h>
 #include <platform/services.h>
@@ -37,21 +38,11 @@ TLoginDlg::TLoginDlg(Purpose purpose, LoginFields fields, QWidget* parent)
     form->addRow(Label1, UserID_Ed);
     form->addRow(Label2, Password_Ed);
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelButtons buttons = okCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     // A one-user system has only the Supervisor.
     if (!fields_.userId) {

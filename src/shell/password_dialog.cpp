@@ -1,6 +1,7 @@
 #include "shell/password_dialog.h"
 
 #include "shell/byte_limit.h"
+#include "shell/dialog_buttons.h"
 #include "shell/bytes.h"
 #include "shell/dialog_help.h"
 #include "shell/file_lock.h"
@@ -103,23 +104,13 @@ TPasswordDlg::TPasswordDlg(const QString& prompt, QWidget* parent)
     Edit1->setEchoMode(QLineEdit::Password);
     limitBytes(Edit1, maxPasswordBytes);
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    addHelpButton(this, buttons, HelpTopic);
+    const OkCancelButtons buttons = okCancelButtons(this);
+    addHelpButton(this, buttons.row, HelpTopic);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     Edit1->setMinimumWidth(Edit1->fontMetrics().averageCharWidth() * 32);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Edit1->setFocus();
